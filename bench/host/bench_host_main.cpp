@@ -1,0 +1,37 @@
+// veltumo-bench-host: the real host with the bench page embedded and a "bench_report" command
+// that prints a line on standard output.
+#include <gio/gio.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/host_core.h"
+#include "shell/gtk/gtk_app.h"
+
+extern "C" GResource* bench_ui_get_resource(void);
+
+namespace {
+
+struct ReportArgs {
+  std::string line;
+};
+template <class V>
+void visitFields(V& v, ReportArgs& r) {
+  v("line", r.line);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  veltumo::AppOptions options;
+  options.uiBundle = bench_ui_get_resource();
+  options.extendCommands = [](veltumo::HostCore& core) {
+    core.commands().add<ReportArgs>("bench_report",
+                                    [](const ReportArgs& args) -> veltumo::CommandResult {
+                                      std::printf("%s\n", args.line.c_str());
+                                      std::fflush(stdout);
+                                      return veltumo::Json(nullptr);
+                                    });
+  };
+  return veltumo::runApplication(argc, argv, options);
+}

@@ -1,0 +1,162 @@
+#include "shell/gtk/gtk_app.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/app_identity.h"
+#include "core/data_folder.h"
+#include "core/host_core.h"
+#include "core/runtime_config.h"
+#include "shell/gtk/gtk_shell.h"
+#include "shell/gtk/sleep_monitor.h"
+
+namespace veltumo {
+
+namespace {
+
+constexpr const char* kBuildFailure = "error while building Veltumo";
+
+struct Running {
+  const AppOptions* options = nullptr;
+  std::unique_ptr<GtkShell> shell;
+  std::unique_ptr<HostCore> core;
+  std::vector<std::unique_ptr<SleepMonitor>> sleepMonitors;
+  bool failed = false;
+};
+
+std::vector<std::string> argumentsOf(GApplicationCommandLine* commandLine) {
+  gint count = 0;
+  gchar** arguments = g_application_command_line_get_arguments(commandLine, &count);
+  std::vector<std::string> out;
+  for (gint i = 1; i < count; ++i) {  // without the program name
+    out.emplace_back(arguments[i]);
+  }
+  g_strfreev(arguments);
+  return out;
+}
+
+// The first launch: set up the services in their order, create the main window hidden, run the
+// start-up step.
+bool startPrimary(GtkApplication* application,
+                  Running& running,
+                  std::vector<std::string> arguments) {
+  // Platform services, in their set-up order:
+  // 1. Single-instance guard: the application's registration on the session bus (done by now).
+  // 2. Global-shortcut service, with the shortcut handler: to be created here.
+  // 3. Log-in auto-start service ("--autostart" entry): to be created here.
+  // 4.-8. Shared state, deep links, notifications, the URL opener and the self-updater: set up by
+  //    HostCore in that order (notifications and the updater are still to come).
+  const RuntimeConfig config = runtimeConfigFromEnvironment();
+  running.shell =
+      std::make_unique<GtkShell>(application, running.options->uiBundle, toJson(config));
+  HostOptions hostOptions;
+  hostOptions.dataFolder = dataFolderFromEnvironment();
+  hostOptions.config = config;
+  hostOptions.launchArguments = std::move(arguments);
+  running.core = std::make_unique<HostCore>(*running.shell, std::move(hostOptions));
+  if (running.options->extendCommands) {
+    running.options->extendCommands(*running.core);
+  }
+  running.shell->setListener(running.core.get());
+
+  HostCore* core = running.core.get();
+  running.sleepMonitors.push_back(
+      std::make_unique<SleepMonitor>(G_BUS_TYPE_SYSTEM, false, [core] { core->onResumed(); }));
+  if (running.options->sleepSignalOnSessionBus) {
+    running.sleepMonitors.push_back(
+        std::make_unique<SleepMonitor>(G_BUS_TYPE_SESSION, true, [core] { core->onResumed(); }));
+  }
+
+  WindowSettings main;
+  main.label = kMainWindow;
+  main.title = kProductName;
+  main.page = "index.html";
+  main.width = 1280;
+  main.height = 800;
+  main.minWidth = 900;
+  main.minHeight = 620;
+  const Status created = running.shell->createWindow(main);
+  if (!created) {
+    std::fprintf(stderr, "veltumo: %s\n", created.error().c_str());
+    return false;
+  }
+  const Status started = running.core->startUp();
+  if (!started) {
+    std::fprintf(stderr, "veltumo: %s\n", started.error().c_str());
+    return false;
+  }
+  return true;
+}
+
+int onCommandLine(GApplication* application, GApplicationCommandLine* commandLine, gpointer data) {
+  auto& running = *static_cast<Running*>(data);
+  std::vector<std::string> arguments = argumentsOf(commandLine);
+  if (g_application_command_line_get_is_remote(commandLine)) {
+    // A second launch: hand its arguments to the running instance; that process then exits 0.
+    const gchar* folder = g_application_command_line_get_cwd(commandLine);
+    if (running.core) {
+      running.core->onRelaunch(arguments, folder != nullptr ? folder : "");
+    }
+    return 0;
+  }
+  if (!startPrimary(GTK_APPLICATION(application), running, std::move(arguments))) {
+    running.failed = true;
+    g_application_quit(application);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int runApplication(int argc, char** argv, const AppOptions& options) {
+  // The DMA-BUF renderer blanks windows on some GPUs and costs memory; the user's choice wins.
+  setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", /*overwrite=*/0);
+  g_set_prgname("veltumo");
+  g_set_application_name(kProductName);
+
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr,
+                 "veltumo: no display available (DISPLAY / WAYLAND_DISPLAY name none that can be "
+                 "opened). Start it inside a desktop session, or headless with xvfb-run.\n");
+    return 1;
+  }
+  if (options.uiBundle == nullptr) {
+    std::fprintf(stderr, "veltumo: %s\n", kBuildFailure);
+    return 1;
+  }
+
+  Running running;
+  running.options = &options;
+  GtkApplication* application =
+      gtk_application_new(kAppIdentifier, G_APPLICATION_HANDLES_COMMAND_LINE);
+  g_signal_connect(application, "command-line", G_CALLBACK(onCommandLine), &running);
+  // The single-instance guard: the first process owns the name, later ones hand over to it.
+  GError* error = nullptr;
+  if (!g_application_register(G_APPLICATION(application), nullptr, &error)) {
+    std::fprintf(stderr, "veltumo: %s\n%s\n", error->message, kBuildFailure);
+    g_error_free(error);
+    g_object_unref(application);
+    return 1;
+  }
+  int status = g_application_run(G_APPLICATION(application), argc, argv);
+
+  std::optional<int> exitCode = running.shell ? running.shell->exitCode() : std::nullopt;
+  running.sleepMonitors.clear();
+  running.core.reset();
+  running.shell.reset();
+  g_object_unref(application);
+
+  if (running.failed) {
+    std::fprintf(stderr, "%s\n", kBuildFailure);
+    return 1;
+  }
+  return exitCode.value_or(status);
+}
+
+}  // namespace veltumo

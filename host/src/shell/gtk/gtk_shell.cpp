@@ -1,0 +1,406 @@
+#include "shell/gtk/gtk_shell.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <future>
+#include <random>
+#include <type_traits>
+#include <utility>
+
+#include "core/app_identity.h"
+#include "core/url_policy.h"
+#include "shell/gtk/app_scheme.h"
+#include "shell/gtk/bridge_script.h"
+
+namespace veltumo {
+
+namespace {
+
+// Window work happens on the GTK thread. Called there, `work` runs at once; called from another
+// thread, it is queued to the GTK thread and the caller waits for the result.
+template <class F>
+std::invoke_result_t<F> onUiThread(F work) {
+  using R = std::invoke_result_t<F>;
+  if (g_main_context_is_owner(g_main_context_default())) {
+    return work();
+  }
+  std::packaged_task<R()> task(std::move(work));
+  auto result = task.get_future();
+  g_main_context_invoke(
+      nullptr,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::packaged_task<R()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      &task);
+  return result.get();
+}
+
+// Queues `work` to the GTK thread without waiting (runs at once when already there).
+void postToUiThread(std::function<void()> work) {
+  if (g_main_context_is_owner(g_main_context_default())) {
+    work();
+    return;
+  }
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      // The source owns the work until its destroy notification.
+      std::make_unique<std::function<void()>>(std::move(work)).release(),
+      [](gpointer data) {
+        std::unique_ptr<std::function<void()>>(static_cast<std::function<void()>*>(data));
+      });
+}
+
+// Stops every signal handler that points at `entry`, before the entry is freed.
+template <class Entry>
+void disconnectHandlers(Entry* entry) {
+  if (entry->view != nullptr) {
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(entry->view),
+                                         entry);
+    g_signal_handlers_disconnect_by_data(entry->view, entry);
+  }
+  if (entry->window != nullptr) {
+    g_signal_handlers_disconnect_by_data(entry->window, entry);
+  }
+}
+
+std::string dataFolder(const char* base) {
+  gchar* path = g_build_filename(base, kAppIdentifier, nullptr);
+  std::string folder(path);
+  g_free(path);
+  return folder;
+}
+
+// A random key known only to the bridge script of app pages (it lives in the script's closure),
+// so that a frame of another origin inside a page cannot use the message channel.
+std::string newBridgeKey() {
+  std::random_device random;
+  std::string key;
+  for (int i = 0; i < 4; ++i) {
+    char part[9];
+    std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(random()));
+    key += part;
+  }
+  return key;
+}
+
+bool sameKey(const std::string& given, const std::string& expected) {
+  if (given.size() != expected.size()) {
+    return false;
+  }
+  unsigned char difference = 0;
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    difference |= static_cast<unsigned char>(given[i] ^ expected[i]);
+  }
+  return difference == 0;
+}
+
+std::string pageUrl(const std::string& page) {
+  return std::string(kAppScheme) + "://" + kAppHost + "/" + page;
+}
+
+}  // namespace
+
+GtkShell::GtkShell(GtkApplication* application, GResource* uiBundle, Json config)
+    : application_(application),
+      uiBundle_(uiBundle),
+      config_(std::move(config)),
+      bridgeKey_(newBridgeKey()) {
+  const std::string data = dataFolder(g_get_user_data_dir());
+  const std::string cache = dataFolder(g_get_user_cache_dir());
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  context_ = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  // One local app: no page cache of documents the user navigated away from.
+  webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  registerAppScheme(context_, uiBundle_);
+}
+
+GtkShell::~GtkShell() {
+  for (auto& [label, window] : windows_) {
+    disconnectHandlers(window.get());
+    if (window->window != nullptr) {
+      gtk_widget_destroy(window->window);
+    }
+  }
+  windows_.clear();
+  g_object_unref(context_);
+}
+
+Status GtkShell::createWindow(const WindowSettings& settings) {
+  return onUiThread([&]() -> Status {
+    if (windows_.count(settings.label) != 0) {
+      return Err("a window labelled " + settings.label + " already exists");
+    }
+    auto entry = std::make_unique<WebWindow>();
+    entry->shell = this;
+    entry->label = settings.label;
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    if (!webkit_user_content_manager_register_script_message_handler_with_reply(
+            content, kBridgeChannel, nullptr)) {
+      g_object_unref(content);
+      return Err("the command bridge could not be registered");
+    }
+    const std::string source = bridgeScript(settings.label, config_, bridgeKey_);
+    const std::string appPages = std::string(kAppScheme) + "://" + kAppHost + "/*";
+    const gchar* allowList[] = {appPages.c_str(), nullptr};
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowList, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+    g_signal_connect(content,
+                     (std::string("script-message-with-reply-received::") + kBridgeChannel).c_str(),
+                     G_CALLBACK(onBridgeMessage), entry.get());
+
+    entry->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
+                                               "user-content-manager", content, nullptr));
+    g_object_unref(content);
+    if (const char* developer = g_getenv("VELTUMO_DEVTOOLS"); developer && *developer == '1') {
+      // Developer aid: the web inspector and page console messages on standard output.
+      WebKitSettings* webSettings = webkit_web_view_get_settings(entry->view);
+      webkit_settings_set_enable_developer_extras(webSettings, TRUE);
+      webkit_settings_set_enable_write_console_messages_to_stdout(webSettings, TRUE);
+    }
+    g_signal_connect(entry->view, "decide-policy", G_CALLBACK(onDecidePolicy), entry.get());
+    g_signal_connect(
+        entry->view, "web-process-terminated",
+        G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
+          std::fprintf(stderr, "veltumo: the web process ended (%s)\n",
+                       reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed"
+                       : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                           ? "out of memory"
+                           : "terminated by the host");
+        }),
+        nullptr);
+
+    entry->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWindow* window = GTK_WINDOW(entry->window);
+    gtk_window_set_application(window, application_);
+    gtk_window_set_title(window, settings.title.c_str());
+    gtk_window_set_icon_name(window, "veltumo");
+    gtk_window_set_default_size(window, settings.width, settings.height);
+    GdkGeometry hints{};
+    hints.min_width = settings.minWidth;
+    hints.min_height = settings.minHeight;
+    gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    gtk_window_set_resizable(window, settings.resizable);
+    gtk_window_set_decorated(window, settings.decorated);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(entry->view));
+    gtk_widget_show(GTK_WIDGET(entry->view));
+    g_signal_connect(window, "delete-event", G_CALLBACK(onDelete), entry.get());
+    g_signal_connect(window, "configure-event", G_CALLBACK(onConfigure), entry.get());
+    g_signal_connect(window, "destroy", G_CALLBACK(onDestroy), entry.get());
+
+    webkit_web_view_load_uri(entry->view, pageUrl(settings.page).c_str());
+    windows_[settings.label] = std::move(entry);
+    return Ok();
+  });
+}
+
+GtkShell::WebWindow* GtkShell::find(const std::string& label) {
+  auto found = windows_.find(label);
+  return found == windows_.end() ? nullptr : found->second.get();
+}
+
+Status GtkShell::withWindow(const std::string& label, void (*operation)(GtkWindow*)) {
+  return onUiThread([&]() -> Status {
+    WebWindow* entry = find(label);
+    if (entry == nullptr) {
+      return Err("window not found: " + label);
+    }
+    operation(GTK_WINDOW(entry->window));
+    return Ok();
+  });
+}
+
+bool GtkShell::windowExists(const std::string& label) {
+  return onUiThread([&] { return find(label) != nullptr; });
+}
+
+Status GtkShell::unminimizeWindow(const std::string& label) {
+  return withWindow(label, [](GtkWindow* window) { gtk_window_deiconify(window); });
+}
+
+Status GtkShell::showWindow(const std::string& label) {
+  return withWindow(label, [](GtkWindow* window) { gtk_widget_show(GTK_WIDGET(window)); });
+}
+
+Status GtkShell::focusWindow(const std::string& label) {
+  return withWindow(label, [](GtkWindow* window) { gtk_window_present(window); });
+}
+
+Status GtkShell::hideWindow(const std::string& label) {
+  return withWindow(label, [](GtkWindow* window) { gtk_widget_hide(GTK_WIDGET(window)); });
+}
+
+std::optional<StoredWindowPosition> GtkShell::windowOuterPosition(const std::string& label) {
+  return onUiThread([&]() -> std::optional<StoredWindowPosition> {
+    WebWindow* entry = find(label);
+    if (entry == nullptr) {
+      return std::nullopt;
+    }
+    gint x = 0;
+    gint y = 0;
+    gtk_window_get_position(GTK_WINDOW(entry->window), &x, &y);
+    const gint scale = gtk_widget_get_scale_factor(entry->window);
+    return StoredWindowPosition{x * scale, y * scale};
+  });
+}
+
+void GtkShell::emit(const std::string& event, const Json& payload) {
+  postToUiThread([this, script = eventDeliveryScript(event, payload)] {
+    for (auto& [label, entry] : windows_) {
+      const gchar* uri = webkit_web_view_get_uri(entry->view);
+      if (uri != nullptr && isAppPageUrl(uri)) {
+        webkit_web_view_evaluate_javascript(entry->view, script.c_str(),
+                                            static_cast<gssize>(script.size()), nullptr, nullptr,
+                                            nullptr, nullptr, nullptr);
+      }
+    }
+  });
+}
+
+Status GtkShell::openInBrowser(const std::string& url) {
+  GError* error = nullptr;
+  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
+    std::string text = error != nullptr ? error->message : "the browser could not be started";
+    g_clear_error(&error);
+    return Err(text);
+  }
+  return Ok();
+}
+
+void GtkShell::exitApplication(int code) {
+  postToUiThread([this, code] {
+    exitCode_ = code;
+    g_application_quit(G_APPLICATION(application_));
+  });
+}
+
+gboolean GtkShell::onBridgeMessage(WebKitUserContentManager* /*manager*/,
+                                   JSCValue* message,
+                                   WebKitScriptMessageReply* reply,
+                                   gpointer data) {
+  auto* entry = static_cast<WebWindow*>(data);
+  auto answer = [&](const std::string& text) {
+    JSCValue* value = jsc_value_new_string(jsc_value_get_context(message), text.c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+  };
+  auto refuse = [&](const std::string& error) { answer(bridgeAnswer(nullptr, &error)); };
+
+  // Only the app's own pages may use the bridge: the web view must show an app page, and the
+  // message must carry the key that only the bridge script of app pages holds.
+  const gchar* uri = webkit_web_view_get_uri(entry->view);
+  if (uri == nullptr || !isAppPageUrl(uri)) {
+    refuse("the desktop bridge only answers the app's own pages");
+    return TRUE;
+  }
+  if (!jsc_value_is_string(message)) {
+    refuse("bridge messages must be JSON text");
+    return TRUE;
+  }
+  gchar* text = jsc_value_to_string(message);
+  const Json request = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  g_free(text);
+  const auto key = request.is_object() ? request.find("key") : request.end();
+  if (key == request.end() || !key->is_string() ||
+      !sameKey(key->get<std::string>(), entry->shell->bridgeKey_)) {
+    refuse("the desktop bridge only answers the app's own pages");
+    return TRUE;
+  }
+  if (!request.contains("command") || !request["command"].is_string()) {
+    refuse("bridge messages must name a command");
+    return TRUE;
+  }
+  const std::string command = request["command"].get<std::string>();
+  const Json args = request.contains("args") ? request["args"] : Json(nullptr);
+  ShellListener* listener = entry->shell->listener_;
+  if (listener == nullptr) {
+    refuse("command \"" + command + "\" is not available yet");
+    return TRUE;
+  }
+  const CommandResult result = listener->onCommand(command, args);
+  if (result.ok()) {
+    answer(bridgeAnswer(&result.value(), nullptr));
+  } else {
+    answer(bridgeAnswer(nullptr, &result.error()));
+  }
+  return TRUE;
+}
+
+gboolean GtkShell::onDecidePolicy(WebKitWebView* /*view*/,
+                                  WebKitPolicyDecision* decision,
+                                  WebKitPolicyDecisionType type,
+                                  gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    return FALSE;
+  }
+  auto* entry = static_cast<WebWindow*>(data);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string target = uri != nullptr ? uri : "";
+  // Frames of the page's own making (about:blank, srcdoc) share the page's origin.
+  const bool ownFrame = target == "about:blank" || target == "about:srcdoc";
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (isAppPageUrl(target) || ownFrame)) {
+    webkit_policy_decision_use(decision);
+    return TRUE;
+  }
+  // Never another origin inside a web view, and never a new web view: a link the user followed
+  // goes to the system browser if the opener allows it.
+  webkit_policy_decision_ignore(decision);
+  ShellListener* listener = entry->shell->listener_;
+  if (listener != nullptr && webkit_navigation_action_is_user_gesture(action)) {
+    const auto opened = listener->onCommand("open_url", Json{{"url", target}});
+    if (!opened.ok()) {
+      std::fprintf(stderr, "veltumo: a link to another site was not opened: %s\n",
+                   opened.error().c_str());
+    }
+  }
+  return TRUE;
+}
+
+gboolean GtkShell::onDelete(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer data) {
+  auto* entry = static_cast<WebWindow*>(data);
+  ShellListener* listener = entry->shell->listener_;
+  if (listener == nullptr) {
+    return FALSE;
+  }
+  return listener->onCloseRequested(entry->label) == CloseDecision::kKeepOpen ? TRUE : FALSE;
+}
+
+gboolean GtkShell::onConfigure(GtkWidget* widget, GdkEvent* /*event*/, gpointer data) {
+  auto* entry = static_cast<WebWindow*>(data);
+  gint x = 0;
+  gint y = 0;
+  gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+  const gint scale = gtk_widget_get_scale_factor(widget);
+  const StoredWindowPosition position{x * scale, y * scale};
+  if (entry->lastPosition != position) {
+    entry->lastPosition = position;
+    if (ShellListener* listener = entry->shell->listener_) {
+      listener->onWindowMoved(entry->label, position.x, position.y);
+    }
+  }
+  return FALSE;
+}
+
+void GtkShell::onDestroy(GtkWidget* /*widget*/, gpointer data) {
+  auto* entry = static_cast<WebWindow*>(data);
+  GtkShell* shell = entry->shell;
+  const std::string label = entry->label;
+  disconnectHandlers(entry);
+  shell->windows_.erase(label);  // frees `entry`
+}
+
+}  // namespace veltumo

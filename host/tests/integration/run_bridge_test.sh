@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Starts the real host (test page bundle) under Xvfb and a private D-Bus session and checks, from
+# what the page logs: commands answered, a bridge argument error arriving as a plain string, events
+# reaching the page, refused navigation, and a second launch with a veltumo:// URL handed to the
+# first instance, which shows its hidden window.
+# Usage: run_bridge_test.sh PATH/TO/veltumo-test-host
+set -uo pipefail
+
+host=$(realpath "$1")
+if [ -z "${VELTUMO_BRIDGE_TEST_INNER:-}" ]; then
+  export VELTUMO_BRIDGE_TEST_INNER=1
+  exec dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$host"
+fi
+
+work=$(mktemp -d)
+host_pid=
+cleanup() {
+  if [ -n "$host_pid" ] && kill -0 "$host_pid" 2>/dev/null; then
+    kill "$host_pid" 2>/dev/null
+    wait "$host_pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config
+export XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
+mkdir -p "$HOME" "$XDG_CONFIG_HOME/com.veltumo.app" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+# Start minimized, so that only the second launch's deep link shows the window.
+echo '{"startMinimized":true}' >"$XDG_CONFIG_HOME/com.veltumo.app/desktop-preferences.json"
+export VELTUMO_TEST_LOG=$work/page.log VELTUMO_BACKEND_URL=https://abc.backend.example
+touch "$VELTUMO_TEST_LOG"
+
+passed=0
+failed=0
+check() {  # check NAME CONDITION-COMMAND...
+  local name=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+    echo "ok   $name"
+  else
+    failed=$((failed + 1))
+    echo "FAIL $name"
+  fi
+}
+logged() { grep -qxF -- "$1" "$VELTUMO_TEST_LOG"; }
+wait_for() {  # wait_for LINE [SECONDS]
+  local deadline=$((SECONDS + ${2:-20}))
+  while [ $SECONDS -lt $deadline ]; do
+    logged "$1" && return 0
+    kill -0 "$host_pid" 2>/dev/null || { logged "$1"; return; }
+    sleep 0.1
+  done
+  return 1
+}
+
+"$host" >"$work/host.out" 2>&1 &
+host_pid=$!
+
+check "page loads with the host object injected first" wait_for "ready" 40
+check "window label, runtime and config" \
+  logged "host window=main runtime=desktop backend=https://abc.backend.example"
+check "start minimized keeps the window hidden" logged "visibility hidden"
+check "a command answers JSON" logged 'version "0.6.14"'
+check "no launch URLs on a plain launch" logged 'launch-urls []'
+check "argument errors reject with the plain bridge string" logged \
+  'sync-error string invalid args for command "sync_mini_timer": field "sync.snapshot.sessionKey" is missing'
+check "the opener refuses foreign addresses" logged \
+  "open-error string open_url refused: only the backend's https sign-in addresses can be opened"
+check "messages without the bridge key are refused" \
+  logged "raw {\"error\":\"the desktop bridge only answers the app's own pages\"}"
+check "navigation to another origin is refused" \
+  wait_for "still-here veltumo-app://localhost/index.html" 10
+
+"$host" "veltumo://auth/callback?code=abcdefgh" >"$work/second.out" 2>&1
+second_status=$?
+check "the second launch exits 0" test "$second_status" -eq 0
+check "the first instance raises the deep-link event" \
+  wait_for 'deep-link ["veltumo://auth/callback?code=abcdefgh"]'
+check "the first instance shows its window" wait_for "visibility visible"
+check "the first instance is still running" kill -0 "$host_pid"
+
+dbus-send --session --type=signal /org/freedesktop/login1 \
+  org.freedesktop.login1.Manager.PrepareForSleep boolean:true
+dbus-send --session --type=signal /org/freedesktop/login1 \
+  org.freedesktop.login1.Manager.PrepareForSleep boolean:false
+check "waking up emits runtime-resumed with a null payload" wait_for "resumed null"
+sleep 0.3
+check "going to sleep emits nothing and unlisten works" \
+  test "$(grep -c '^resumed\|^unlistened' "$VELTUMO_TEST_LOG")" -eq 1
+
+if [ "$failed" -ne 0 ]; then
+  echo "--- page log"; cat "$VELTUMO_TEST_LOG"
+  echo "--- host output"; cat "$work/host.out"
+  echo "--- second launch output"; cat "$work/second.out"
+fi
+echo "bridge: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

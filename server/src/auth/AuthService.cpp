@@ -1,0 +1,199 @@
+#include "auth/AuthService.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include "auth/Jwt.h"
+#include "auth/RedirectAllowList.h"
+#include "auth/UserStore.h"
+
+namespace veltumo::auth {
+namespace {
+
+constexpr std::chrono::seconds kHour{3600};
+
+}  // namespace
+
+AuthService::AuthService(ServerContext& context)
+    : context_(context),
+      mailer_(context.config.smtp, context.config.dataDir / "outbox"),
+      google_(context.config.google),
+      signInPerEmail_(context.config.rateLimits.signInAttemptsPerEmailPerHour, kHour),
+      signInPerIp_(context.config.rateLimits.signInAttemptsPerIpPerHour, kHour),
+      emailSends_(context.config.rateLimits.emailSendsPerEmailPerHour, kHour),
+      signUpsPerIp_(context.config.rateLimits.signUpsPerIpPerHour, kHour) {}
+
+std::string AuthService::authBaseUrl() const {
+  std::string base = config().publicUrl;
+  while (!base.empty() && base.back() == '/') {
+    base.pop_back();
+  }
+  return base + "/auth/v1";
+}
+
+Result<void, AuthError> AuthService::checkApiKey(const httplib::Request& req) const {
+  const std::string key = req.get_header_value("apikey");
+  if (key.empty()) {
+    return fail(AuthError{401, "no_api_key", "No API key found in request"});
+  }
+  auto claims = verifyJwt(key, config().jwtSecret, std::time(nullptr));
+  if (!claims || stringMember(*claims, "role").value_or("") != "anon") {
+    return fail(AuthError{401, "invalid_api_key", "Invalid API key"});
+  }
+  return {};
+}
+
+Result<SignedInCaller, AuthError> AuthService::authenticate(const httplib::Request& req,
+                                                            PgConnection& conn) {
+  const std::string header = req.get_header_value("Authorization");
+  const auto token = bearerTokenOf(header);
+  if (!token) {
+    return fail(noBearerToken());
+  }
+  auto claims = verifyJwt(*token, config().jwtSecret, std::time(nullptr));
+  if (!claims) {
+    return fail(badJwt(claims.error() == JwtError::Expired
+                           ? "invalid JWT: unable to parse or verify signature, token is expired"
+                           : "invalid JWT: unable to parse or verify signature"));
+  }
+  SignedInCaller caller;
+  caller.userId = stringMember(*claims, "sub").value_or("");
+  caller.sessionId = stringMember(*claims, "session_id").value_or("");
+  if (stringMember(*claims, "role").value_or("") != "authenticated" ||
+      !looksLikeUuid(caller.userId) || !looksLikeUuid(caller.sessionId)) {
+    // The anonymous key is a valid JWT too, but there is no user behind it.
+    return fail(sessionNotFound());
+  }
+  auto exists = sessionExists(conn, caller.sessionId, caller.userId);
+  if (!exists) {
+    return fail(databaseError(exists.error(), "reading the session"));
+  }
+  if (!*exists) {
+    return fail(sessionNotFound());
+  }
+  caller.claims = std::move(claims).value();
+  return caller;
+}
+
+Result<nlohmann::json, AuthError> AuthService::sessionResponse(PgConnection& conn,
+                                                               const SessionGrant& grant) {
+  auto user = loadUserJson(conn, grant.userId);
+  if (!user) {
+    return fail(databaseError(user.error(), "reading the user"));
+  }
+  if (!*user) {
+    return fail(userNotFound());
+  }
+  const nlohmann::json& u = **user;
+  const std::int64_t now = std::time(nullptr);
+  const std::int64_t expiresAt = now + config().jwtExpirySeconds;
+  const nlohmann::json claims = {{"iss", authBaseUrl()},
+                                 {"sub", grant.userId},
+                                 {"aud", "authenticated"},
+                                 {"exp", expiresAt},
+                                 {"iat", now},
+                                 {"email", u.value("email", "")},
+                                 {"phone", ""},
+                                 {"app_metadata", u["app_metadata"]},
+                                 {"user_metadata", u["user_metadata"]},
+                                 {"role", u.value("role", "authenticated")},
+                                 {"aal", grant.aal},
+                                 {"amr", grant.amr},
+                                 {"session_id", grant.sessionId},
+                                 {"is_anonymous", false}};
+  return nlohmann::json{{"access_token", signJwt(claims, config().jwtSecret)},
+                        {"token_type", "bearer"},
+                        {"expires_in", config().jwtExpirySeconds},
+                        {"expires_at", expiresAt},
+                        {"refresh_token", grant.refreshToken},
+                        {"user", u}};
+}
+
+std::string AuthService::redirectFor(const httplib::Request& req) const {
+  return chooseRedirect(queryParam(req, "redirect_to").value_or(""), config().redirectAllowList,
+                        config().siteUrl);
+}
+
+Result<PkceRequest, AuthError> AuthService::readPkce(const std::optional<std::string>& challenge,
+                                                     const std::optional<std::string>& method) {
+  const bool hasChallenge = challenge && !challenge->empty();
+  const bool hasMethod = method && !method->empty();
+  if (!hasChallenge && !hasMethod) {
+    return PkceRequest{};
+  }
+  if (!hasChallenge || !hasMethod) {
+    return fail(badRequest("PKCE flow requires code_challenge_method and code_challenge"));
+  }
+  PkceRequest pkce;
+  pkce.method = parsePkceMethod(*method);
+  if (!pkce.method) {
+    return fail(badRequest("code challenge method not supported"));
+  }
+  if (!isValidPkceString(*challenge)) {
+    return fail(badRequest("code challenge has to be between 43 and 128 characters"));
+  }
+  pkce.challenge = *challenge;
+  return pkce;
+}
+
+void sendOutcome(httplib::Response& res,
+                 const Result<nlohmann::json, AuthError>& outcome,
+                 int status) {
+  if (outcome) {
+    sendAuthJson(res, status, *outcome);
+  } else {
+    sendAuthError(res, outcome.error());
+  }
+}
+
+Result<void, AuthError> checkNewPassword(const std::optional<std::string>& password) {
+  if (!password || password->empty()) {
+    return fail(AuthError{422, "validation_failed", "Signup requires a valid password"});
+  }
+  // Counted in characters (code points), not bytes.
+  const auto characters = std::count_if(password->begin(), password->end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  });
+  if (characters < kMinPasswordLength) {
+    return fail(weakPassword(kMinPasswordLength));
+  }
+  if (password->size() > kMaxPasswordBytes) {
+    return fail(AuthError{422, "validation_failed", "Password is too long"});
+  }
+  return {};
+}
+
+std::string clientIp(const httplib::Request& req) {
+  return req.remote_addr;
+}
+
+std::optional<std::string> stringMember(const nlohmann::json& body, const char* name) {
+  if (!body.is_object()) {
+    return std::nullopt;
+  }
+  const auto it = body.find(name);
+  if (it == body.end() || !it->is_string()) {
+    return std::nullopt;
+  }
+  return it->get<std::string>();
+}
+
+Result<nlohmann::json, AuthError> parseBody(const httplib::Request& req) {
+  if (req.body.empty()) {
+    return nlohmann::json::object();
+  }
+  auto parsed = nlohmann::json::parse(req.body, nullptr, false);
+  if (!parsed.is_object()) {
+    return fail(AuthError{400, "bad_json", "Could not parse request body as JSON"});
+  }
+  return parsed;
+}
+
+std::optional<std::string> queryParam(const httplib::Request& req, const char* name) {
+  if (!req.has_param(name)) {
+    return std::nullopt;
+  }
+  return req.get_param_value(name);
+}
+
+}  // namespace veltumo::auth

@@ -1,0 +1,149 @@
+#include "auth/AuthService.h"
+#include "auth/AuthTransaction.h"
+#include "auth/EmailLinks.h"
+#include "auth/UserStore.h"
+
+namespace veltumo::auth {
+namespace {
+
+using Outcome = Result<nlohmann::json, AuthError>;
+
+struct EmailRequest {
+  std::string email;
+  PkceRequest pkce;
+  std::string redirectTo;
+  nlohmann::json body;
+};
+
+Result<EmailRequest, AuthError> readEmailRequest(AuthService& service,
+                                                 const httplib::Request& req) {
+  if (auto key = service.checkApiKey(req); !key) {
+    return fail(key.error());
+  }
+  auto body = parseBody(req);
+  if (!body) {
+    return fail(body.error());
+  }
+  EmailRequest request;
+  request.email = normalizeEmail(stringMember(*body, "email").value_or(""));
+  if (request.email.empty()) {
+    return fail(badRequest("Unable to validate email address: invalid format"));
+  }
+  auto pkce = AuthService::readPkce(stringMember(*body, "code_challenge"),
+                                    stringMember(*body, "code_challenge_method"));
+  if (!pkce) {
+    return fail(pkce.error());
+  }
+  request.pkce = *pkce;
+  request.redirectTo = service.redirectFor(req);
+  request.body = std::move(body).value();
+  return request;
+}
+
+// Runs prepare() in a transaction and, once committed, sends the mail it made (if any).
+template <typename Prepare>
+Outcome prepareAndSend(AuthService& service, Prepare&& prepare) {
+  auto conn = acquireConnection(service.db());
+  if (!conn) {
+    return fail(conn.error());
+  }
+  auto mail = inTransaction(
+      conn->get(),
+      [&](PgConnection& c) -> Result<std::optional<MailMessage>, AuthError> { return prepare(c); });
+  if (!mail) {
+    return fail(mail.error());
+  }
+  if (*mail) {
+    if (auto sent = deliverEmail(service, **mail); !sent) {
+      return fail(sent.error());
+    }
+  }
+  return nlohmann::json::object();
+}
+
+}  // namespace
+
+void handleOtp(AuthService& service, const httplib::Request& req, httplib::Response& res) {
+  auto outcome = [&]() -> Outcome {
+    auto request = readEmailRequest(service, req);
+    if (!request) {
+      return fail(request.error());
+    }
+    const auto createUser = request->body.find("create_user");
+    const bool mayCreate =
+        createUser == request->body.end() || !createUser->is_boolean() || createUser->get<bool>();
+    nlohmann::json metadata = nlohmann::json::object();
+    if (const auto data = request->body.find("data"); data != request->body.end()) {
+      if (data->is_object()) {
+        metadata = *data;
+      } else if (!data->is_null()) {
+        return fail(badRequest("data must be an object"));
+      }
+    }
+    if (!service.emailSends().tryAcquire(request->email)) {
+      return fail(emailRateLimited());
+    }
+    return prepareAndSend(
+        service, [&](PgConnection& c) -> Result<std::optional<MailMessage>, AuthError> {
+          auto existing = findUserByEmail(c, request->email);
+          if (!existing) {
+            return fail(databaseError(existing.error(), "reading the user"));
+          }
+          std::string userId;
+          if (*existing) {
+            userId = (*existing)->id;
+          } else {
+            if (!mayCreate) {
+              return fail(AuthError{422, "otp_disabled", "Signups not allowed for otp"});
+            }
+            NewUser user;
+            user.email = request->email;
+            user.userMetadata = metadata;
+            auto created = ::veltumo::auth::createUser(c, user);
+            if (!created) {
+              return fail(databaseError(created.error(), "saving new user"));
+            }
+            userId = std::move(created).value();
+          }
+          auto mail = prepareEmailLink(service, c, userId, request->email, EmailLinkKind::MagicLink,
+                                       request->pkce, request->redirectTo);
+          if (!mail) {
+            return fail(mail.error());
+          }
+          return std::optional<MailMessage>(std::move(mail).value());
+        });
+  }();
+  sendOutcome(res, outcome);
+}
+
+void handleRecover(AuthService& service, const httplib::Request& req, httplib::Response& res) {
+  auto outcome = [&]() -> Outcome {
+    auto request = readEmailRequest(service, req);
+    if (!request) {
+      return fail(request.error());
+    }
+    if (!service.emailSends().tryAcquire(request->email)) {
+      return fail(emailRateLimited());
+    }
+    return prepareAndSend(
+        service, [&](PgConnection& c) -> Result<std::optional<MailMessage>, AuthError> {
+          auto existing = findUserByEmail(c, request->email);
+          if (!existing) {
+            return fail(databaseError(existing.error(), "reading the user"));
+          }
+          if (!*existing) {
+            // The same answer as for a known address: recovery never reveals who has an account.
+            return std::optional<MailMessage>{};
+          }
+          auto mail = prepareEmailLink(service, c, (*existing)->id, request->email,
+                                       EmailLinkKind::Recovery, request->pkce, request->redirectTo);
+          if (!mail) {
+            return fail(mail.error());
+          }
+          return std::optional<MailMessage>(std::move(mail).value());
+        });
+  }();
+  sendOutcome(res, outcome);
+}
+
+}  // namespace veltumo::auth

@@ -1,0 +1,120 @@
+#include "auth/AuthService.h"
+#include "auth/AuthTransaction.h"
+#include "auth/FlowStore.h"
+#include "auth/PasswordHash.h"
+#include "auth/UserStore.h"
+
+namespace veltumo::auth {
+namespace {
+
+using Outcome = Result<nlohmann::json, AuthError>;
+
+Outcome passwordGrant(AuthService& service,
+                      const httplib::Request& req,
+                      const nlohmann::json& body) {
+  const std::string email = normalizeEmail(stringMember(body, "email").value_or(""));
+  const auto password = stringMember(body, "password");
+  if (email.empty() || !password || password->empty()) {
+    return fail(invalidCredentials());
+  }
+  if (!service.signInPerIp().tryAcquire(clientIp(req)) ||
+      !service.signInPerEmail().tryAcquire(email)) {
+    return fail(requestRateLimited());
+  }
+  auto conn = acquireConnection(service.db());
+  if (!conn) {
+    return fail(conn.error());
+  }
+  auto found = findUserByEmail(conn->get(), email);
+  if (!found) {
+    return fail(databaseError(found.error(), "reading the user"));
+  }
+  if (!*found || !(*found)->passwordHash || password->size() > kMaxPasswordBytes) {
+    burnPasswordCheckTime(*password);
+    return fail(invalidCredentials());
+  }
+  const UserRow& user = **found;
+  if (!verifyPassword(*password, *user.passwordHash)) {
+    return fail(invalidCredentials());
+  }
+  if (!user.emailConfirmed) {
+    return fail(emailNotConfirmed());
+  }
+  return inTransaction(conn->get(), [&](PgConnection& c) -> Outcome {
+    auto grant = createSession(c, user.id, "password");
+    if (!grant) {
+      return fail(databaseError(grant.error(), "creating the session"));
+    }
+    return service.sessionResponse(c, *grant);
+  });
+}
+
+Outcome refreshGrant(AuthService& service, const nlohmann::json& body) {
+  const auto token = stringMember(body, "refresh_token");
+  if (!token || token->empty()) {
+    return fail(badRequest("refresh_token required"));
+  }
+  auto conn = acquireConnection(service.db());
+  if (!conn) {
+    return fail(conn.error());
+  }
+  return inTransaction(conn->get(), [&](PgConnection& c) -> Outcome {
+    auto grant = rotateRefreshToken(c, *token);
+    if (!grant) {
+      return fail(grant.error());
+    }
+    return service.sessionResponse(c, *grant);
+  });
+}
+
+Outcome pkceGrant(AuthService& service, const nlohmann::json& body) {
+  const auto code = stringMember(body, "auth_code");
+  const auto verifier = stringMember(body, "code_verifier");
+  if (!code || code->empty() || !verifier || verifier->empty()) {
+    return fail(
+        badRequest("invalid request: both auth code and code verifier should be non-empty"));
+  }
+  auto conn = acquireConnection(service.db());
+  if (!conn) {
+    return fail(conn.error());
+  }
+  return inTransaction(conn->get(), [&](PgConnection& c) -> Outcome {
+    auto flow = redeemAuthCode(c, *code, *verifier);
+    if (!flow) {
+      return fail(flow.error());
+    }
+    auto grant = createSession(c, flow->userId.value_or(""), flow->authenticationMethod);
+    if (!grant) {
+      return fail(databaseError(grant.error(), "creating the session"));
+    }
+    return service.sessionResponse(c, *grant);
+  });
+}
+
+}  // namespace
+
+void handleToken(AuthService& service, const httplib::Request& req, httplib::Response& res) {
+  auto outcome = [&]() -> Outcome {
+    if (auto key = service.checkApiKey(req); !key) {
+      return fail(key.error());
+    }
+    auto body = parseBody(req);
+    if (!body) {
+      return fail(body.error());
+    }
+    const std::string grantType = queryParam(req, "grant_type").value_or("");
+    if (grantType == "password") {
+      return passwordGrant(service, req, *body);
+    }
+    if (grantType == "refresh_token") {
+      return refreshGrant(service, *body);
+    }
+    if (grantType == "pkce") {
+      return pkceGrant(service, *body);
+    }
+    return fail(badRequest("unsupported_grant_type"));
+  }();
+  sendOutcome(res, outcome);
+}
+
+}  // namespace veltumo::auth

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "common/Result.h"
+#include "db/PgConnection.h"
+#include "rest/ParsedQuery.h"
+#include "rest/SchemaCatalog.h"
+
+namespace veltumo::rest {
+
+// One generated statement: SQL whose identifiers all come from the schema catalogue, and the
+// request's values as bound parameters.
+struct Statement {
+  std::string sql;
+  PgParams params;
+};
+
+// Reads and returning writes answer one row with the columns `total` (the exact count, or NULL
+// when not asked for), `page` (rows in this answer) and `body` (the JSON text, NULL for HEAD).
+struct ReadOptions {
+  bool countExact = false;
+  bool single = false;  // body is the one row's object instead of an array
+  bool head = false;    // no body
+};
+
+enum class Resolution { None, MergeDuplicates, IgnoreDuplicates };
+
+struct WriteOptions {
+  bool returnRepresentation = false;  // false: a plain statement, rows counted by libpq
+  bool countExact = false;
+  bool single = false;
+  bool missingDefault = false;  // a key missing from one row of a bulk insert takes the default
+  Resolution resolution = Resolution::None;
+};
+
+Result<Statement, HttpError> buildReadStatement(const SchemaCatalog& catalog,
+                                                const Relation& relation,
+                                                const ParsedQuery& query,
+                                                const ReadOptions& options);
+
+Result<Statement, HttpError> buildInsertStatement(const SchemaCatalog& catalog,
+                                                  const Relation& relation,
+                                                  const ParsedQuery& query,
+                                                  const nlohmann::json& body,
+                                                  const WriteOptions& options);
+
+Result<Statement, HttpError> buildUpdateStatement(const SchemaCatalog& catalog,
+                                                  const Relation& relation,
+                                                  const ParsedQuery& query,
+                                                  const nlohmann::json& body,
+                                                  const WriteOptions& options);
+
+Result<Statement, HttpError> buildDeleteStatement(const SchemaCatalog& catalog,
+                                                  const Relation& relation,
+                                                  const ParsedQuery& query,
+                                                  const WriteOptions& options);
+
+// rpc/<name> with named arguments. The statement answers `body` (NULL for a void function) and
+// `page` (rows the function returned).
+struct RpcStatement {
+  Statement statement;
+  const Function* function = nullptr;
+};
+
+Result<RpcStatement, HttpError> buildRpcStatement(const SchemaCatalog& catalog,
+                                                  std::string_view functionName,
+                                                  const nlohmann::json& arguments,
+                                                  bool single);
+
+// "name" with embedded quotes doubled. Only ever applied to names taken from the catalogue.
+std::string quoteIdentifier(std::string_view name);
+
+}  // namespace veltumo::rest

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <httplib.h>
+
+#include "http/ServerContext.h"
+
+namespace veltumo {
+
+// Public object reads:
+//   /storage/v1/object/public/avatars/<user id>.webp  from storage.objects (ETag, Cache-Control)
+//   /storage/v1/object/public/sounds/<path>           from config.soundsDir (Range requests too)
+// Anything else under /storage/v1 answers 404 JSON.
+void registerStorageRoutes(httplib::Server& server, ServerContext& context);
+
+}  // namespace veltumo

@@ -1,0 +1,75 @@
+import { X } from 'lucide-react';
+import { useId, useRef, type ReactNode } from 'react';
+import { useModalLayer } from './useModalLayer';
+
+export interface DialogFrameProps {
+  title: string;
+  onClose: () => void;
+  /** Accessible label of the close button. */
+  closeLabel: string;
+  children: ReactNode;
+  hideClose?: boolean;
+  closeOnBackdrop?: boolean;
+  /** False while the dialog must stay open (busy, or a sub-dialog is open). */
+  closeOnKey?: boolean;
+  /** Keep the dialog centred on narrow screens instead of docking it to the bottom edge. */
+  centered?: boolean;
+  className?: string;
+}
+
+/** The one frame of every modal dialog: overlay, bracketed title, close button, focus handling. */
+export function DialogFrame({
+  title,
+  onClose,
+  closeLabel,
+  children,
+  hideClose = false,
+  closeOnBackdrop = true,
+  closeOnKey = true,
+  centered = false,
+  className = '',
+}: DialogFrameProps) {
+  const titleId = useId();
+  const dialog = useRef<HTMLDivElement>(null);
+  const closeButton = useRef<HTMLButtonElement>(null);
+  useModalLayer({ container: dialog, onClose, initialFocus: closeButton, closeOnKey });
+
+  return (
+    <div
+      className="dw-overlay"
+      data-centered={centered ? 'true' : 'false'}
+      onMouseDown={(event) => {
+        if (closeOnBackdrop && event.target === event.currentTarget) onClose();
+      }}
+    >
+      <div
+        ref={dialog}
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={titleId}
+        tabIndex={-1}
+        className={`dw-card dw-dialog ${className}`}
+      >
+        <div
+          className={`flex items-center gap-3 border-b border-line px-5 py-3 ${hideClose ? 'justify-center' : 'justify-between'}`}
+        >
+          <h2 id={titleId} className="dw-heading-section">
+            {`[ ${title.toUpperCase()} ]`}
+          </h2>
+          {!hideClose && (
+            <button
+              ref={closeButton}
+              type="button"
+              className="dw-button dw-button-ghost dw-button-sm"
+              aria-label={closeLabel}
+              onClick={onClose}
+            >
+              <X size={14} aria-hidden="true" />
+            </button>
+          )}
+        </div>
+        <div className="dw-dialog-body">{children}</div>
+      </div>
+    </div>
+  );
+}

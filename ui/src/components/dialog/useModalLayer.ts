@@ -1,0 +1,59 @@
+import { useEffect, useLayoutEffect, useRef, type RefObject } from 'react';
+import { isCloseModalPress, useCloseModalKey } from './closeModalKey';
+import { focusableElements, trapTab } from './focusable';
+import { isTopLayer, pushLayer, removeLayer } from './modalStack';
+
+export interface ModalLayerOptions {
+  container: RefObject<HTMLElement | null>;
+  onClose: () => void;
+  /** Where the focus goes first; falls back to the first focusable element, then the container. */
+  initialFocus?: RefObject<HTMLElement | null>;
+  /** False while closing by key is not allowed (for example during an upload, or under a sub-dialog). */
+  closeOnKey?: boolean;
+}
+
+/**
+ * Makes an element a modal layer: the focus moves in on the next frame, Tab wraps inside, the close
+ * shortcut closes the innermost layer only, and the focus returns to where it was when the layer goes.
+ */
+export function useModalLayer({ container, onClose, initialFocus, closeOnKey = true }: ModalLayerOptions): void {
+  const binding = useCloseModalKey();
+  const latest = useRef({ onClose, closeOnKey, binding });
+  latest.current = { onClose, closeOnKey, binding };
+  const layer = useRef<symbol | null>(null);
+
+  useLayoutEffect(() => {
+    const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    const root = container.current;
+    if (!root) return;
+    const id = pushLayer(root);
+    layer.current = id;
+    const frame = requestAnimationFrame(() => {
+      const target = initialFocus?.current ?? focusableElements(root)[0] ?? root;
+      target.focus();
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      removeLayer(id);
+      layer.current = null;
+      if (previous && previous.isConnected) previous.focus();
+    };
+  }, [container, initialFocus]);
+
+  useEffect(() => {
+    function onKeyDown(event: KeyboardEvent) {
+      const root = container.current;
+      const id = layer.current;
+      if (!root || !id || !isTopLayer(id)) return;
+      if (isCloseModalPress(event, latest.current.binding)) {
+        if (!latest.current.closeOnKey) return;
+        event.preventDefault();
+        latest.current.onClose();
+        return;
+      }
+      trapTab(event, root);
+    }
+    document.addEventListener('keydown', onKeyDown);
+    return () => document.removeEventListener('keydown', onKeyDown);
+  }, [container]);
+}

@@ -1,0 +1,5 @@
+import { PlaceholderPage } from './PlaceholderPage';
+
+export default function ReportsPage() {
+  return <PlaceholderPage titleKey="nav.reports" />;
+}

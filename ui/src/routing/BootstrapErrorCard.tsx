@@ -1,0 +1,23 @@
+import { useTranslation } from '../contexts/LanguageContext';
+import { useAuth } from '../contexts/auth/AuthContext';
+
+export function BootstrapErrorCard() {
+  const t = useTranslation();
+  const { retryBootstrap, signOut } = useAuth();
+  return (
+    <div className="flex min-h-screen items-center justify-center p-4">
+      <div className="dw-card flex max-w-md flex-col gap-4 p-6" role="alert">
+        <h1 className="dw-heading-major">{t('auth.bootstrapTitle')}</h1>
+        <p className="text-espresso-soft">{t('auth.bootstrapDescription')}</p>
+        <div className="flex flex-wrap gap-3">
+          <button type="button" className="dw-button dw-button-primary" onClick={retryBootstrap}>
+            {t('auth.retryBootstrap')}
+          </button>
+          <button type="button" className="dw-button dw-button-secondary" onClick={() => void signOut()}>
+            {t('auth.signOut')}
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}
