@@ -114,6 +114,7 @@ int run(int argc, char** argv, httplib::Server& server) {
     return 1;
   }
 
+  prepareListener(server);
   int port = config.port;
   if (port == 0) {
     port = server.bind_to_any_port(config.host);

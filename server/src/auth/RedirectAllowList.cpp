@@ -53,11 +53,8 @@ std::optional<UrlParts> parseUrl(std::string_view url) {
   rest = authorityEnd == std::string_view::npos ? std::string_view{} : rest.substr(authorityEnd);
 
   if (const auto at = authority.rfind('@'); at != std::string_view::npos) {
-    parts.userinfo = std::string(authority.substr(0, at));
+    parts.userinfo.emplace(authority.substr(0, at));
     authority = authority.substr(at + 1);
-    if (parts.userinfo.empty()) {
-      parts.userinfo = "@";  // an empty user info is still user info
-    }
   }
   std::string_view host = authority;
   std::string_view port;
@@ -99,13 +96,13 @@ std::optional<UrlParts> parseUrl(std::string_view url) {
 
 bool isRedirectAllowed(std::string_view candidate, const std::vector<std::string>& allowList) {
   const auto url = parseUrl(candidate);
-  if (!url || !url->userinfo.empty() || url->fragment) {
+  if (!url || url->userinfo || url->fragment) {
     return false;
   }
   for (const auto& entryText : allowList) {
     const auto entry = parseUrl(entryText);
-    if (!entry || !entry->userinfo.empty() || entry->scheme != url->scheme ||
-        entry->host != url->host || effectivePort(*entry) != effectivePort(*url)) {
+    if (!entry || entry->userinfo || entry->scheme != url->scheme || entry->host != url->host ||
+        effectivePort(*entry) != effectivePort(*url)) {
       continue;
     }
     if (entry->path.empty() || entry->path == "/") {

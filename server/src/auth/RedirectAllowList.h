@@ -10,7 +10,7 @@ namespace veltumo::auth {
 // The parts of an absolute URL that the allow-list compares. Scheme and host are lower case.
 struct UrlParts {
   std::string scheme;
-  std::string userinfo;
+  std::optional<std::string> userinfo;  // present (even empty) when the URL has an "@"
   std::string host;
   std::string port;  // empty when absent
   std::string path;

@@ -186,9 +186,9 @@ Result<fs::path, std::string> findPostgresBinDir() {
     }
   }
   if (!best) {
-    return fail(std::string(
-        "PostgreSQL server binaries not found under /usr/lib/postgresql (install the "
-        "postgresql package, or set VELTUMO_DATABASE_URL)"));
+    return fail(
+        std::string("PostgreSQL server binaries not found under /usr/lib/postgresql (install the "
+                    "postgresql package, or set VELTUMO_DATABASE_URL)"));
   }
   return best->second;
 }
@@ -268,8 +268,8 @@ Result<std::unique_ptr<EmbeddedCluster>, std::string> EmbeddedCluster::start(
   }
   if (!initialised) {
     logInfo("creating the database cluster in " + layout.clusterDir.string());
-    auto init = commands.run("initdb", {"-D", layout.clusterDir.string(), "-U", kSuperuser,
-                                        "-A", "trust", "-E", "UTF8", "--locale=C"});
+    auto init = commands.run("initdb", {"-D", layout.clusterDir.string(), "-U", kSuperuser, "-A",
+                                        "trust", "-E", "UTF8", "--locale=C"});
     if (!init || init->exitCode != 0) {
       return fail("initdb failed: " + (init ? lastLines(init->output) : init.error()));
     }
@@ -292,7 +292,8 @@ Result<std::unique_ptr<EmbeddedCluster>, std::string> EmbeddedCluster::start(
   // A postmaster left behind by a killed earlier run: stop it, then start with today's settings.
   // A stale postmaster.pid (its process gone) is handled by PostgreSQL itself.
   const std::string dir = layout.clusterDir.string();
-  if (auto status = commands.run("pg_ctl", {"status", "-D", dir}); status && status->exitCode == 0) {
+  if (auto status = commands.run("pg_ctl", {"status", "-D", dir});
+      status && status->exitCode == 0) {
     logWarn("stopping a database server left running by an earlier run");
     (void)commands.run("pg_ctl", {"stop", "-D", dir, "-m", "fast", "-w", "-t", "60"});
   }

@@ -34,11 +34,10 @@ Result<std::vector<std::string>, std::string> applyMigrations(
     ~Unlock() { (void)conn.exec("select pg_advisory_unlock($1::bigint)", {kMigrationLockKey}); }
   } unlock{conn};
 
-  if (auto created = conn.execScript(
-          "create schema if not exists veltumo_meta;"
-          "create table if not exists veltumo_meta.schema_migrations ("
-          "  name text primary key,"
-          "  applied_at timestamptz not null default now())");
+  if (auto created = conn.execScript("create schema if not exists veltumo_meta;"
+                                     "create table if not exists veltumo_meta.schema_migrations ("
+                                     "  name text primary key,"
+                                     "  applied_at timestamptz not null default now())");
       !created) {
     return fail("cannot create the migration record: " + describe(created.error()));
   }
@@ -70,9 +69,8 @@ Result<std::vector<std::string>, std::string> applyMigrations(
       if (auto body = conn.execScript(migration->sql); !body) {
         return fail(std::move(body).error());
       }
-      if (auto recorded =
-              conn.exec("insert into veltumo_meta.schema_migrations (name) values ($1)",
-                        {migration->name});
+      if (auto recorded = conn.exec("insert into veltumo_meta.schema_migrations (name) values ($1)",
+                                    {migration->name});
           !recorded) {
         return fail(std::move(recorded).error());
       }

@@ -65,7 +65,8 @@ Result<PgConnection, PgError> PgConnection::connect(const std::string& conninfo)
     return fail(std::move(error));
   }
   // Server notices ("already exists, skipping") are not errors; keep them off stderr.
-  PQsetNoticeProcessor(raw, [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(
+      raw, [](void*, const char*) {}, nullptr);
   PgConnection conn(raw);
   // Timestamps reach clients as ISO 8601 with a zone; keep the session's output stable.
   if (auto set = conn.execScript("set datestyle = 'ISO, YMD'; set intervalstyle = 'iso_8601'");

@@ -19,8 +19,9 @@ std::optional<AvatarRejection> checkAvatarImage(std::string_view body) {
   if (chunk != "VP8 " && chunk != "VP8L" && chunk != "VP8X") {
     return notWebp;
   }
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(
-                                             static_cast<unsigned char>(body[i])); };
+  const auto byte = [&](std::size_t i) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(body[i]));
+  };
   const std::uint32_t riffLength = byte(4) | byte(5) << 8 | byte(6) << 16 | byte(7) << 24;
   if (static_cast<std::uint64_t>(riffLength) + 8 != body.size()) {
     return notWebp;

@@ -9,7 +9,9 @@
 namespace veltumo {
 namespace {
 
-void sendFunctionError(httplib::Response& res, int status, const std::string& code,
+void sendFunctionError(httplib::Response& res,
+                       int status,
+                       const std::string& code,
                        const std::string& message) {
   sendJson(res, status, {{"error", code}, {"message", message}});
 }
@@ -95,8 +97,7 @@ void handle(ServerContext& context,
       logError(std::string("manage-avatar: ") + profile.error().message);
       sendFunctionError(res, 500, failedCode, "The photo could not be stored.");
     } else {
-      sendFunctionError(res, profile.error().status, profile.error().code,
-                        profile.error().message);
+      sendFunctionError(res, profile.error().status, profile.error().code, profile.error().message);
     }
     return;
   }

@@ -17,8 +17,7 @@ bool CorsPolicy::allows(const std::string& origin) const {
 
 bool CorsPolicy::apply(const httplib::Request& req, httplib::Response& res) const {
   const std::string origin = req.get_header_value("Origin");
-  const bool preflight =
-      req.method == "OPTIONS" && req.has_header("Access-Control-Request-Method");
+  const bool preflight = req.method == "OPTIONS" && req.has_header("Access-Control-Request-Method");
   res.set_header("Vary", "Origin");
   if (origin.empty()) {
     if (preflight) {
@@ -29,8 +28,8 @@ bool CorsPolicy::apply(const httplib::Request& req, httplib::Response& res) cons
   }
   if (!allows(origin)) {
     if (preflight) {
-      sendError(res, HttpError{403, "cors_origin_not_allowed",
-                               "Origin not allowed: " + origin, "", ""});
+      sendError(res,
+                HttpError{403, "cors_origin_not_allowed", "Origin not allowed: " + origin, "", ""});
       return true;
     }
     return false;  // no CORS headers: the browser keeps the answer from the page

@@ -21,9 +21,8 @@ void sendFile(const httplib::Request& req,
     res.status = 404;
     return;
   }
-  const auto stamp = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                         modified.time_since_epoch())
-                         .count();
+  const auto stamp =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch()).count();
   const std::string etag = "W/\"" + std::to_string(size) + "-" + std::to_string(stamp) + "\"";
   res.set_header("ETag", etag);
   res.set_header("Cache-Control", cacheControl);

@@ -55,12 +55,18 @@ bool isApiPath(const std::string& path) {
   return false;
 }
 
+void prepareListener(httplib::Server& server) {
+  server.set_tcp_nodelay(true);
+}
+
 void configureHttpServer(httplib::Server& server,
                          const ServerContext& context,
                          std::shared_ptr<const CorsPolicy> cors) {
   const auto threads = static_cast<std::size_t>(context.config.threads);
   // httplib owns the queue it gets from this factory and deletes it on shutdown.
-  server.new_task_queue = [threads] { return std::make_unique<httplib::ThreadPool>(threads).release(); };
+  server.new_task_queue = [threads] {
+    return std::make_unique<httplib::ThreadPool>(threads).release();
+  };
   server.set_keep_alive_max_count(10000);
   server.set_keep_alive_timeout(5);
   server.set_read_timeout(30, 0);
@@ -75,21 +81,21 @@ void configureHttpServer(httplib::Server& server,
   const std::size_t maxBody = context.config.maxBodyBytes;
   server.set_error_handler(httplib::Server::HandlerWithResponse(
       [maxBody](const httplib::Request& req, httplib::Response& res) {
-    if (!res.body.empty() || res.status < 400) {
-      return httplib::Server::HandlerResponse::Unhandled;
-    }
-    HttpError error{res.status, statusCode(res.status), statusMessage(res.status), "", ""};
-    if (res.status == 413) {
-      error.message = "Request body larger than " + std::to_string(maxBody) + " bytes";
-    }
-    if (req.path.rfind("/functions/", 0) == 0) {
-      // Function callers read the failure code from "error".
-      sendJson(res, error.status, {{"error", error.code}, {"message", error.message}});
-    } else {
-      sendError(res, error);
-    }
-    return httplib::Server::HandlerResponse::Handled;
-  }));
+        if (!res.body.empty() || res.status < 400) {
+          return httplib::Server::HandlerResponse::Unhandled;
+        }
+        HttpError error{res.status, statusCode(res.status), statusMessage(res.status), "", ""};
+        if (res.status == 413) {
+          error.message = "Request body larger than " + std::to_string(maxBody) + " bytes";
+        }
+        if (req.path.rfind("/functions/", 0) == 0) {
+          // Function callers read the failure code from "error".
+          sendJson(res, error.status, {{"error", error.code}, {"message", error.message}});
+        } else {
+          sendError(res, error);
+        }
+        return httplib::Server::HandlerResponse::Handled;
+      }));
 
   server.set_exception_handler(
       [](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {

@@ -44,8 +44,8 @@ std::optional<fs::path> resolveInsideRoot(const fs::path& root, std::string_view
     return std::nullopt;
   }
   // Symbolic links are resolved by canonical(); the result must still lie below the root.
-  auto [rootEnd, candidateIt] = std::mismatch(canonicalRoot.begin(), canonicalRoot.end(),
-                                              candidate.begin(), candidate.end());
+  auto [rootEnd, candidateIt] =
+      std::mismatch(canonicalRoot.begin(), canonicalRoot.end(), candidate.begin(), candidate.end());
   if (rootEnd != canonicalRoot.end()) {
     return std::nullopt;
   }

@@ -161,7 +161,8 @@ Result<PreparedRequest, HttpError> prepareRestRequest(const SchemaCatalog& catal
     if (!args) {
       return fail(args.error());
     }
-    auto rpc = buildRpcStatement(catalog, name, *args, prepared.single);
+    auto rpc = buildRpcStatement(catalog, name, *args, prepared.single,
+                                 trimmed(request.body).empty() ? std::string_view() : request.body);
     if (!rpc) {
       return fail(rpc.error());
     }
@@ -202,9 +203,10 @@ Result<PreparedRequest, HttpError> prepareRestRequest(const SchemaCatalog& catal
     if (!body) {
       return fail(body.error());
     }
-    statement = request.method == "POST"
-                    ? buildInsertStatement(catalog, *relation, *query, *body, options)
-                    : buildUpdateStatement(catalog, *relation, *query, *body, options);
+    statement =
+        request.method == "POST"
+            ? buildInsertStatement(catalog, *relation, *query, *body, options, request.body)
+            : buildUpdateStatement(catalog, *relation, *query, *body, options, request.body);
   }
   if (!statement) {
     return fail(statement.error());

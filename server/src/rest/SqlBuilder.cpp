@@ -559,7 +559,8 @@ Result<Statement, HttpError> buildInsertStatement(const SchemaCatalog& catalog,
                                                   const Relation& relation,
                                                   const ParsedQuery& query,
                                                   const nlohmann::json& body,
-                                                  const WriteOptions& options) {
+                                                  const WriteOptions& options,
+                                                  std::string_view rawBody) {
   std::vector<const nlohmann::json*> rows;
   if (body.is_object()) {
     rows.push_back(&body);
@@ -604,17 +605,20 @@ Result<Statement, HttpError> buildInsertStatement(const SchemaCatalog& catalog,
   for (const auto* column : targets) {
     names.push_back(quoteIdentifier(column->name));
   }
+  // The body is bound once as jsonb (exact numbers); each row is read from it by index.
+  const std::string payload = builder.param(rawBody.empty() ? body.dump() : std::string(rawBody));
+  const std::string prefix = "WITH pgrst_payload AS (SELECT " + payload + "::jsonb AS j)";
   std::vector<std::string> values;
-  for (const auto* row : rows) {
+  for (std::size_t index = 0; index < rows.size(); ++index) {
+    const nlohmann::json& row = *rows[index];
+    const std::string record = "(jsonb_populate_record(NULL::" + qualified(relation) +
+                               ", (SELECT j" +
+                               (body.is_array() ? " -> " + std::to_string(index) : std::string()) +
+                               " FROM pgrst_payload)))";
     std::vector<std::string> cells;
-    std::string rowParam;
     for (const auto* column : targets) {
-      if (!noColumns && row->contains(column->name)) {
-        if (rowParam.empty()) {
-          rowParam = builder.param(row->dump());
-        }
-        cells.push_back("(json_populate_record(NULL::" + qualified(relation) + ", " + rowParam +
-                        "::json))." + quoteIdentifier(column->name));
+      if (!noColumns && row.contains(column->name)) {
+        cells.push_back(record + "." + quoteIdentifier(column->name));
       } else {
         cells.push_back(noColumns || options.missingDefault ? "DEFAULT" : "NULL");
       }
@@ -655,14 +659,15 @@ Result<Statement, HttpError> buildInsertStatement(const SchemaCatalog& catalog,
       mutation += " DO UPDATE SET " + joined(sets, ", ");
     }
   }
-  return finishWrite(builder, relation, query, "", mutation, options);
+  return finishWrite(builder, relation, query, prefix, mutation, options);
 }
 
 Result<Statement, HttpError> buildUpdateStatement(const SchemaCatalog& catalog,
                                                   const Relation& relation,
                                                   const ParsedQuery& query,
                                                   const nlohmann::json& body,
-                                                  const WriteOptions& options) {
+                                                  const WriteOptions& options,
+                                                  std::string_view rawBody) {
   if (!body.is_object()) {
     return fail(invalidBody("expected a JSON object"));
   }
@@ -679,7 +684,7 @@ Result<Statement, HttpError> buildUpdateStatement(const SchemaCatalog& catalog,
     }
     return emptyWrite(options);
   }
-  const std::string bodyParam = builder.param(body.dump());
+  const std::string bodyParam = builder.param(rawBody.empty() ? body.dump() : std::string(rawBody));
   std::vector<std::string> sets;
   for (const auto* column : *columns) {
     sets.push_back(quoteIdentifier(column->name) + " = (pgrst_body.r)." +
@@ -690,8 +695,8 @@ Result<Statement, HttpError> buildUpdateStatement(const SchemaCatalog& catalog,
     return fail(where.error());
   }
   const std::string prefix =
-      "WITH pgrst_body AS (SELECT json_populate_record(NULL::" + qualified(relation) + ", " +
-      bodyParam + "::json) AS r)";
+      "WITH pgrst_body AS (SELECT jsonb_populate_record(NULL::" + qualified(relation) + ", " +
+      bodyParam + "::jsonb) AS r)";
   const std::string mutation = "UPDATE " + qualified(relation) + " AS t0 SET " +
                                joined(sets, ", ") + " FROM pgrst_body" + *where;
   return finishWrite(builder, relation, query, prefix, mutation, options);
@@ -713,7 +718,8 @@ Result<Statement, HttpError> buildDeleteStatement(const SchemaCatalog& catalog,
 Result<RpcStatement, HttpError> buildRpcStatement(const SchemaCatalog& catalog,
                                                   std::string_view functionName,
                                                   const nlohmann::json& arguments,
-                                                  bool single) {
+                                                  bool single,
+                                                  std::string_view rawArguments) {
   if (!arguments.is_object()) {
     return fail(invalidBody("the arguments of a function call must be a JSON object"));
   }
@@ -774,7 +780,7 @@ Result<RpcStatement, HttpError> buildRpcStatement(const SchemaCatalog& catalog,
   if (recordColumns.empty()) {
     from = call;
   } else {
-    params.emplace_back(arguments.dump());
+    params.emplace_back(rawArguments.empty() ? arguments.dump() : std::string(rawArguments));
     from = "json_to_record($1::json) AS _pgrst_args(" + joined(recordColumns, ", ") + "), " + call;
   }
   std::string body;

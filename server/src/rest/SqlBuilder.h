@@ -42,17 +42,21 @@ Result<Statement, HttpError> buildReadStatement(const SchemaCatalog& catalog,
                                                 const ParsedQuery& query,
                                                 const ReadOptions& options);
 
+// `rawBody` is the body as the client sent it (empty: `body` re-serialised). It is what gets
+// bound, so numbers keep every digit PostgreSQL can store.
 Result<Statement, HttpError> buildInsertStatement(const SchemaCatalog& catalog,
                                                   const Relation& relation,
                                                   const ParsedQuery& query,
                                                   const nlohmann::json& body,
-                                                  const WriteOptions& options);
+                                                  const WriteOptions& options,
+                                                  std::string_view rawBody = {});
 
 Result<Statement, HttpError> buildUpdateStatement(const SchemaCatalog& catalog,
                                                   const Relation& relation,
                                                   const ParsedQuery& query,
                                                   const nlohmann::json& body,
-                                                  const WriteOptions& options);
+                                                  const WriteOptions& options,
+                                                  std::string_view rawBody = {});
 
 Result<Statement, HttpError> buildDeleteStatement(const SchemaCatalog& catalog,
                                                   const Relation& relation,
@@ -69,7 +73,8 @@ struct RpcStatement {
 Result<RpcStatement, HttpError> buildRpcStatement(const SchemaCatalog& catalog,
                                                   std::string_view functionName,
                                                   const nlohmann::json& arguments,
-                                                  bool single);
+                                                  bool single,
+                                                  std::string_view rawArguments = {});
 
 // "name" with embedded quotes doubled. Only ever applied to names taken from the catalogue.
 std::string quoteIdentifier(std::string_view name);

@@ -11,7 +11,8 @@ std::optional<std::string> avatarObjectName(std::string_view userId) {
   for (std::size_t i = 0; i < userId.size(); ++i) {
     const char c = userId[i];
     const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-    if (dash ? c != '-' : !(std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f'))) {
+    if (dash ? c != '-'
+             : !(std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f'))) {
       return std::nullopt;
     }
   }

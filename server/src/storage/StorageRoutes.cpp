@@ -10,7 +10,9 @@ namespace veltumo {
 namespace {
 
 // The error shape of the hosted storage interface.
-void sendStorageError(httplib::Response& res, int status, const std::string& error,
+void sendStorageError(httplib::Response& res,
+                      int status,
+                      const std::string& error,
                       const std::string& message) {
   sendJson(res, status,
            {{"statusCode", std::to_string(status)}, {"error", error}, {"message", message}});

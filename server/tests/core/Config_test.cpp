@@ -82,9 +82,9 @@ TEST(ConfigTest, BadInputIsNamedAndDefaultsAreSafe) {
         << origin;
   }
   for (const char* target : {"veltumo://auth/callback", "http://127.0.0.1:40000"}) {
-    EXPECT_NE(std::find(finished.redirectAllowList.begin(), finished.redirectAllowList.end(),
-                        target),
-              finished.redirectAllowList.end())
+    EXPECT_NE(
+        std::find(finished.redirectAllowList.begin(), finished.redirectAllowList.end(), target),
+        finished.redirectAllowList.end())
         << target;
   }
 }

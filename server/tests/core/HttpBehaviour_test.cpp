@@ -37,11 +37,11 @@ class HttpBehaviourTest : public ::testing::Test {
     config.siteUrl = "https://veltumo.example";
     config.anonKey = "anon-key-for-tests";
     config.maxBodyBytes = 4096;
-    server_ = std::make_unique<testing::InProcessServer>(
-        config, "host=/nonexistent", [](httplib::Server& s, ServerContext& c) {
-          registerStorageRoutes(s, c);
-          registerStaticRoutes(s, c);
-        });
+    server_ = std::make_unique<testing::InProcessServer>(config, "host=/nonexistent",
+                                                         [](httplib::Server& s, ServerContext& c) {
+                                                           registerStorageRoutes(s, c);
+                                                           registerStaticRoutes(s, c);
+                                                         });
   }
 
   testing::TempDir dir_;
@@ -76,9 +76,9 @@ TEST_F(HttpBehaviourTest, PreflightsAreAnsweredOnlyForKnownOrigins) {
       EXPECT_EQ(res->status, 204) << c.origin;
       EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), c.origin);
       const auto allowHeaders = res->get_header_value("Access-Control-Allow-Headers");
-      for (const char* h : {"authorization", "apikey", "content-type", "prefer", "accept-profile",
-                            "content-profile", "range", "x-client-info",
-                            "x-supabase-api-version"}) {
+      for (const char* h :
+           {"authorization", "apikey", "content-type", "prefer", "accept-profile",
+            "content-profile", "range", "x-client-info", "x-supabase-api-version"}) {
         EXPECT_NE(allowHeaders.find(h), std::string::npos) << h;
       }
       EXPECT_NE(res->get_header_value("Access-Control-Allow-Methods").find("PATCH"),
@@ -162,10 +162,16 @@ TEST_F(HttpBehaviourTest, SafePathRefusesEverythingOutsideTheRoot) {
     bool found;
   };
   const Case cases[] = {
-      {"/index.html", true},       {"assets/app-1234.js", true},  {"/./icon.svg", true},
-      {"/../secret.txt", false},   {"/assets/../../secret.txt", false},
-      {"/leak.txt", false},        {"/assets", false},             {"/", false},
-      {std::string("/index.html\0x", 13), false},                  {"\\..\\secret.txt", false},
+      {"/index.html", true},
+      {"assets/app-1234.js", true},
+      {"/./icon.svg", true},
+      {"/../secret.txt", false},
+      {"/assets/../../secret.txt", false},
+      {"/leak.txt", false},
+      {"/assets", false},
+      {"/", false},
+      {std::string("/index.html\0x", 13), false},
+      {"\\..\\secret.txt", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(resolveInsideRoot(root, c.path).has_value(), c.found) << c.path;

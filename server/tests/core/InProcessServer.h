@@ -24,6 +24,7 @@ class InProcessServer {
   InProcessServer(Config config, const std::string& conninfo, const Registrar& registerRoutes)
       : pool_(conninfo, 4) {
     config.logRequests = false;
+    prepareListener(server_);
     port_ = server_.bind_to_any_port("127.0.0.1");
     finishConfigForPort(config, port_);
     context_ = std::make_unique<ServerContext>(ServerContext{std::move(config), pool_});

@@ -75,22 +75,22 @@ class ManageAvatarTest : public ::testing::Test {
     Config config;
     config.jwtSecret = kSecret;
     config.anonKey = mintAnonKey(kSecret);
-    server_ = std::make_unique<testing::InProcessServer>(
-        config, conninfo_, [](httplib::Server& s, ServerContext& c) {
-          registerFunctionRoutes(s, c);
-          registerStorageRoutes(s, c);
-        });
+    server_ = std::make_unique<testing::InProcessServer>(config, conninfo_,
+                                                         [](httplib::Server& s, ServerContext& c) {
+                                                           registerFunctionRoutes(s, c);
+                                                           registerStorageRoutes(s, c);
+                                                         });
   }
 
   // A user in auth.users, with a profile row unless told otherwise; answers the user's id.
   std::string createUser(const std::string& email, bool withProfile = true) {
-    auto user = admin_->exec("insert into auth.users (email) values ($1) returning id::text",
-                             {email});
+    auto user =
+        admin_->exec("insert into auth.users (email) values ($1) returning id::text", {email});
     EXPECT_TRUE(user) << user.error().message;
     const std::string id = user->value(0, 0).value_or("");
     if (withProfile) {
-      auto profile = admin_->exec("insert into public.profiles (id, display_name) values ($1, 'U')",
-                                  {id});
+      auto profile =
+          admin_->exec("insert into public.profiles (id, display_name) values ($1, 'U')", {id});
       EXPECT_TRUE(profile) << profile.error().message;
     }
     return id;
@@ -98,12 +98,15 @@ class ManageAvatarTest : public ::testing::Test {
 
   httplib::Headers userHeaders(const std::string& userId) {
     const auto now = static_cast<std::int64_t>(std::time(nullptr));
-    const std::string token = auth::signJwt(
-        {{"sub", userId}, {"role", "authenticated"}, {"aud", "authenticated"},
-         {"iat", now}, {"exp", now + 600}, {"session_id", "00000000-0000-4000-8000-000000000001"}},
-        kSecret);
-    return {{"apikey", server_->context().config.anonKey},
-            {"Authorization", "Bearer " + token}};
+    const std::string token =
+        auth::signJwt({{"sub", userId},
+                       {"role", "authenticated"},
+                       {"aud", "authenticated"},
+                       {"iat", now},
+                       {"exp", now + 600},
+                       {"session_id", "00000000-0000-4000-8000-000000000001"}},
+                      kSecret);
+    return {{"apikey", server_->context().config.anonKey}, {"Authorization", "Bearer " + token}};
   }
 
   std::string storedObjects() {
@@ -144,8 +147,8 @@ TEST_F(ManageAvatarTest, UploadReplaceAndRemoveChangeImageAndProfileTogether) {
   ASSERT_TRUE(unchanged);
   EXPECT_EQ(unchanged->status, 304);
 
-  auto replaced = client.Post("/functions/v1/manage-avatar", userHeaders(userId), second,
-                              "image/webp");
+  auto replaced =
+      client.Post("/functions/v1/manage-avatar", userHeaders(userId), second, "image/webp");
   ASSERT_TRUE(replaced);
   ASSERT_EQ(replaced->status, 200) << replaced->body;
   EXPECT_EQ(nlohmann::json::parse(replaced->body)["profile"]["avatar_version"], 2);
@@ -190,7 +193,9 @@ TEST_F(ManageAvatarTest, FailuresLeaveNoImageAndNoProfileChange) {
       {"anonymous key only",
        {{"apikey", server_->context().config.anonKey},
         {"Authorization", "Bearer " + server_->context().config.anonKey}},
-       webp(500), 401, "UNAUTHORIZED"},
+       webp(500),
+       401,
+       "UNAUTHORIZED"},
       {"no credentials", {}, webp(500), 401, "UNAUTHORIZED"},
       {"not webp", userHeaders(userId), "GIF89a" + std::string(100, '\0'), 415,
        "AVATAR_INVALID_FORMAT"},
@@ -204,8 +209,7 @@ TEST_F(ManageAvatarTest, FailuresLeaveNoImageAndNoProfileChange) {
   }
   EXPECT_EQ(storedObjects(), "0");
   auto profile = admin_->exec(
-      "select has_avatar::text, avatar_version::text from public.profiles where id = $1",
-      {userId});
+      "select has_avatar::text, avatar_version::text from public.profiles where id = $1", {userId});
   ASSERT_TRUE(profile);
   EXPECT_EQ(profile->value(0, 0), "false");
   EXPECT_EQ(profile->value(0, 1), "0");

@@ -77,8 +77,9 @@ TEST(MigrationsTest, AFailingMigrationLeavesNothingBehindAndStopsTheRun) {
 TEST(MigrationsTest, TheBuiltInMigrationsApplyToAnEmptyDatabaseInFileOrder) {
   const auto& embedded = embeddedMigrations();
   ASSERT_FALSE(embedded.empty());
-  EXPECT_TRUE(std::is_sorted(embedded.begin(), embedded.end(),
-                             [](const Migration& a, const Migration& b) { return a.name < b.name; }));
+  EXPECT_TRUE(
+      std::is_sorted(embedded.begin(), embedded.end(),
+                     [](const Migration& a, const Migration& b) { return a.name < b.name; }));
   PgConnection conn = emptyDatabase();
   auto applied = applyMigrations(conn, embedded);
   ASSERT_TRUE(applied) << applied.error();

@@ -43,9 +43,14 @@ TEST_F(RequestTransactionTest, OnlyTheThreeRequestRolesAreAccepted) {
     bool accepted;
   };
   const Case cases[] = {
-      {"anon", true},           {"authenticated", true},       {"service_role", true},
-      {"postgres", false},      {"ANON", false},               {"", false},
-      {"anon; drop table public.notes", false}, {"authenticated ", false},
+      {"anon", true},
+      {"authenticated", true},
+      {"service_role", true},
+      {"postgres", false},
+      {"ANON", false},
+      {"", false},
+      {"anon; drop table public.notes", false},
+      {"authenticated ", false},
   };
   for (const auto& c : cases) {
     bool ran = false;
@@ -107,12 +112,12 @@ TEST_F(RequestTransactionTest, EveryKindOfFailureRollsBackTheWholeRequest) {
   EXPECT_FALSE(conn_->inTransaction());
 
   // The handler swallows a failed statement and claims success: the commit must not pass.
-  auto swallowed = withRequestTransaction(
-      *conn_, "authenticated", "{}", [&](PgConnection& db) -> Result<int, PgError> {
-        (void)insert(db);
-        (void)db.exec("select 1/0");
-        return 1;
-      });
+  auto swallowed = withRequestTransaction(*conn_, "authenticated", "{}",
+                                          [&](PgConnection& db) -> Result<int, PgError> {
+                                            (void)insert(db);
+                                            (void)db.exec("select 1/0");
+                                            return 1;
+                                          });
   EXPECT_FALSE(swallowed);
   EXPECT_EQ(noteCount(), 0);
 

@@ -37,12 +37,12 @@ class ServerProcess {
   explicit ServerProcess(const std::filesystem::path& dataDir) : dataDir_(dataDir) {
     pid_ = ::fork();
     if (pid_ == 0) {
-      int log = ::open((dataDir.string() + "/server.out").c_str(),
-                       O_WRONLY | O_CREAT | O_APPEND, 0600);
+      int log =
+          ::open((dataDir.string() + "/server.out").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
       ::dup2(log, 1);
       ::dup2(log, 2);
-      ::execl(VELTUMO_SERVER_BINARY, VELTUMO_SERVER_BINARY, "--data-dir", dataDir.c_str(),
-              "--port", "0", static_cast<char*>(nullptr));
+      ::execl(VELTUMO_SERVER_BINARY, VELTUMO_SERVER_BINARY, "--data-dir", dataDir.c_str(), "--port",
+              "0", static_cast<char*>(nullptr));
       ::_exit(127);
     }
   }
@@ -120,9 +120,9 @@ TEST(ServerStartupTest, FirstStartRestartAndRecoveryAfterKill) {
     EXPECT_EQ(raw, config.dump());
     EXPECT_EQ(mode(clientConfigFile), 0600u);
     EXPECT_EQ(mode(dataDir.path() / "secrets.json"), 0600u);
-    EXPECT_EQ(readAll(dataDir.path() / "server.out").find(
-                  nlohmann::json::parse(readAll(dataDir.path() / "secrets.json"))["jwtSecret"]
-                      .get<std::string>()),
+    EXPECT_EQ(readAll(dataDir.path() / "server.out")
+                  .find(nlohmann::json::parse(readAll(dataDir.path() / "secrets.json"))["jwtSecret"]
+                            .get<std::string>()),
               std::string::npos)
         << "the secret never reaches the log";
 

@@ -72,8 +72,9 @@ class TestCluster {
     }
     // Two processes cloning the template at the same moment may collide; try again briefly.
     for (int attempt = 0;; ++attempt) {
-      auto created = admin->exec("create database " + name + " template " +
-                                 (contents == Contents::Migrated ? "veltumo_template" : "template0"));
+      auto created =
+          admin->exec("create database " + name + " template " +
+                      (contents == Contents::Migrated ? "veltumo_template" : "template0"));
       if (created) {
         break;
       }

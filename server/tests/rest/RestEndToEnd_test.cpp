@@ -140,6 +140,14 @@ class RestEndToEnd : public ::testing::Test {
                      const std::string& user = kUserA,
                      const json& body = nullptr,
                      httplib::Headers extra = {}) {
+    return callRaw(method, target, user, body.is_null() ? "" : body.dump(), std::move(extra));
+  }
+
+  static Answer callRaw(const std::string& method,
+                        const std::string& target,
+                        const std::string& user,
+                        const std::string& payload,
+                        httplib::Headers extra = {}) {
     const std::string anonKey = server_->context().config.anonKey;
     httplib::Headers headers = {
         {"apikey", anonKey},
@@ -156,7 +164,6 @@ class RestEndToEnd : public ::testing::Test {
     }
     headers.insert(extra.begin(), extra.end());
     auto client = server_->client();
-    const std::string payload = body.is_null() ? "" : body.dump();
     const auto send = [&]() {
       if (method == "GET") {
         return client.Get(target.c_str(), headers);
@@ -357,6 +364,28 @@ TEST_F(RestEndToEnd, BulkInsertDefaultsAndUpsert) {
   auto blues =
       call("GET", "/rest/v1/labels?select=color&name=in.(Blue,Green)&order=name.asc", kUserB);
   EXPECT_EQ(blues.body, json::parse(R"([{"color":"#000080"},{"color":"#00ff00"}])"));
+}
+
+TEST_F(RestEndToEnd, NumbersKeepEveryDigit) {
+  // More digits than a double holds: the body is bound as sent, so numeric stores all of them.
+  const std::string minutes = "12345678901234567890.123456789012345";
+  auto stored = callRaw("POST", "/rest/v1/notes?select=minutes", kUserB,
+                        R"({"title":"precise","minutes":)" + minutes + "}", kReturnRow);
+  ASSERT_EQ(stored.status, 201) << stored.body.dump();
+  auto client = server_->client();
+  auto res = client.Get("/rest/v1/notes?select=minutes&title=eq.precise",
+                        {{"apikey", server_->context().config.anonKey},
+                         {"Authorization", "Bearer " + userToken(kUserB)}});
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->body, "[{\"minutes\":" + minutes + "}]");
+  auto updated = callRaw("PATCH", "/rest/v1/notes?title=eq.precise", kUserB,
+                         R"({"minutes":0.10000000000000000001})");
+  EXPECT_EQ(updated.status, 204);
+  res = client.Get("/rest/v1/notes?select=minutes&title=eq.precise",
+                   {{"apikey", server_->context().config.anonKey},
+                    {"Authorization", "Bearer " + userToken(kUserB)}});
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->body, R"([{"minutes":0.10000000000000000001}])");
 }
 
 TEST_F(RestEndToEnd, ErrorsCarryCodeAndActionableStatus) {

@@ -213,7 +213,7 @@ TEST(SqlBuilder, WritesCheckBodyColumns) {
   auto nulls = buildInsertStatement(catalog(), tasks, *parsed, rows, options);
   ASSERT_TRUE(nulls) << nulls.error().message;
   EXPECT_TRUE(contains(nulls->sql, "(NULL, ")) << nulls->sql;
-  EXPECT_EQ(nulls->params.size(), 2u);
+  EXPECT_EQ(nulls->params.size(), 1u);  // the whole body, bound once
   options.missingDefault = true;
   auto defaults = buildInsertStatement(catalog(), tasks, *parsed, rows, options);
   ASSERT_TRUE(defaults);
