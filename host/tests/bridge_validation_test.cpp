@@ -54,10 +54,6 @@ struct Case {
   std::string refusal;
 };
 
-std::string notYet(const std::string& command) {
-  return "command \"" + command + "\" is not available yet";
-}
-
 class BridgeValidation : public ::testing::TestWithParam<Case> {};
 
 TEST_P(BridgeValidation, AcceptsOrRefusesWithTheBridgeMessage) {
@@ -67,10 +63,15 @@ TEST_P(BridgeValidation, AcceptsOrRefusesWithTheBridgeMessage) {
   HostCore host(shell, HostOptions{});
   const CommandResult result = host.onCommand(c.command, c.args);
   if (c.refusal.empty()) {
+    // Accepted: the handler ran. It may answer null, its own error or "not available yet",
+    // never a bridge refusal.
+    if (!result.ok()) {
+      EXPECT_EQ(result.error().rfind("invalid args for command", 0), std::string::npos)
+          << result.error();
+      EXPECT_EQ(result.error().rfind("unknown command", 0), std::string::npos) << result.error();
+    }
     if (c.command == "show_main_window") {
-      ASSERT_TRUE(result.ok()) << result.error();
-    } else {
-      EXPECT_EQ(result.error(), notYet(c.command));
+      EXPECT_TRUE(result.ok()) << result.error();
     }
   } else {
     ASSERT_FALSE(result.ok());

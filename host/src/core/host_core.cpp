@@ -6,14 +6,18 @@
 #include "core/command_args.h"
 #include "core/deep_links.h"
 #include "core/events.h"
+#include "core/global_shortcuts.h"
 #include "core/mini_timer_position_file.h"
 #include "core/preferences_file.h"
+#include "core/taskbar_progress.h"
 
 namespace veltumo {
 
 HostCore::HostCore(Shell& shell, HostOptions options)
     : shell_(shell),
       options_(std::move(options)),
+      autostart_(options_.autostartFolder, options_.executablePath),
+      miniTimer_(shell_, state_.miniTimer, options_.dataFolder, [this] { (void)refreshTray(); }),
       launchUrls_(deepLinkUrls(options_.launchArguments)),
       opener_(options_.config.backendUrl) {
   registerCommands();
@@ -25,24 +29,82 @@ void HostCore::registerCommands() {
     return Json(nullptr);
   });
 
+  registerPreferenceCommands();
+  registerMiniTimerCommands();
+  registerShortcutCommands();
+
   // Declared with their argument records so calls are checked already; their behaviour comes
-  // with the desktop integration (tray, mini timer, shortcuts, taskbar, notifications, updates).
-  commands_.addNotYetAvailable<NoArgs>("get_desktop_system_settings");
-  commands_.addNotYetAvailable<SyncDesktopPreferencesArgs>("sync_desktop_preferences");
-  commands_.addNotYetAvailable<UpdateTraySummaryArgs>("update_tray_summary");
-  commands_.addNotYetAvailable<SyncMiniTimerArgs>("sync_mini_timer");
-  commands_.addNotYetAvailable<NoArgs>("get_mini_timer_state");
-  commands_.addNotYetAvailable<NoArgs>("show_mini_timer");
-  commands_.addNotYetAvailable<HideMiniTimerArgs>("hide_mini_timer");
-  commands_.addNotYetAvailable<ClearMiniTimerOwnerArgs>("clear_mini_timer_owner");
-  commands_.addNotYetAvailable<DispatchMiniTimerActionArgs>("dispatch_mini_timer_action");
-  commands_.addNotYetAvailable<EnabledArgs>("set_launch_at_startup");
-  commands_.addNotYetAvailable<EnabledArgs>("set_start_minimized");
-  commands_.addNotYetAvailable<SyncTaskbarProgressArgs>("sync_taskbar_progress");
-  commands_.addNotYetAvailable<ConfigureGlobalShortcutsArgs>("configure_global_shortcuts");
-  commands_.addNotYetAvailable<SendClickableNotificationArgs>("send_clickable_notification");
-  commands_.addNotYetAvailable<NoArgs>("prepare_for_update");
-  commands_.addNotYetAvailable<NoArgs>("restore_after_update_failure");
+  // with the rest of the desktop integration (tray, shortcuts, taskbar, notifications, updates).
+  commands_.add<UpdateTraySummaryArgs>(
+      "update_tray_summary", [this](const UpdateTraySummaryArgs& args) -> CommandResult {
+        if (!state_.tray.with([&](TraySummary& summary) { summary = args.summary; })) {
+          return Err(kTrayStateUnavailable);
+        }
+        if (auto refreshed = refreshTray(); !refreshed) {
+          return Err(refreshed.error());
+        }
+        return Json(nullptr);
+      });
+  commands_.add<SyncTaskbarProgressArgs>(
+      "sync_taskbar_progress", [this](const SyncTaskbarProgressArgs& args) -> CommandResult {
+        if (!shell_.windowExists(kMainWindow)) {
+          return Json(nullptr);
+        }
+        const auto progress = taskbarProgressOf(args.update);
+        if (!progress) {
+          return Err(progress.error());
+        }
+        if (auto set = shell_.setTaskbarProgress(*progress); !set) {
+          return Err(set.error());
+        }
+        return Json(nullptr);
+      });
+  commands_.add<SendClickableNotificationArgs>(
+      "send_clickable_notification",
+      [this](const SendClickableNotificationArgs& args) -> CommandResult {
+        shell_.showClickableNotification(args.title, args.body);
+        return Json(nullptr);
+      });
+  commands_.add<NoArgs>("prepare_for_update", [this](const NoArgs&) -> CommandResult {
+    // Release what would stop the installer or confuse the user, then let the window close.
+    persistMiniTimerPosition();
+    if (shell_.windowExists(kMiniTimerWindow)) {
+      (void)shell_.hideWindow(kMiniTimerWindow);
+    }
+    if (auto released = shell_.unregisterAllHotkeys(); !released) {
+      return Err(released.error());
+    }
+    if (shell_.trayExists()) {
+      if (auto hidden = shell_.setTrayVisible(false); !hidden) {
+        return Err(hidden.error());
+      }
+    }
+    if (shell_.windowExists(kMainWindow)) {
+      (void)shell_.setTaskbarProgress(TaskbarProgress{});
+    }
+    state_.quitting = true;
+    return Json(nullptr);
+  });
+  commands_.add<NoArgs>("restore_after_update_failure", [this](const NoArgs&) -> CommandResult {
+    state_.quitting = false;
+    if (shell_.trayExists()) {
+      if (auto shown = shell_.setTrayVisible(true); !shown) {
+        return Err(shown.error());
+      }
+    }
+    const auto applied =
+        state_.shortcuts.with([](ShortcutState& shortcuts) { return shortcuts.appliedBindings; });
+    if (!applied) {
+      return Err(kShortcutStateUnavailable);
+    }
+    if (auto registered = applyGlobalShortcuts(shell_, state_, options_.dataFolder, *applied,
+                                               /*save=*/false);
+        !registered) {
+      return Err(registered.error());
+    }
+    (void)miniTimer_.apply();
+    return Json(nullptr);
+  });
 
   // Shell services.
   commands_.add<NoArgs>("get_deep_link_launch_urls",
@@ -61,11 +123,202 @@ void HostCore::registerCommands() {
                         [](const NoArgs&) -> CommandResult { return Json(kAppVersion); });
 }
 
+void HostCore::registerPreferenceCommands() {
+  commands_.add<NoArgs>("get_desktop_system_settings", [this](const NoArgs&) -> CommandResult {
+    DesktopSystemSettings settings;
+    const auto preferences =
+        state_.preferences.with([](DesktopNativePreferences& stored) { return stored; });
+    if (!preferences) {
+      return Err(kPreferencesUnavailable);
+    }
+    const auto shortcutError =
+        state_.shortcuts.with([](ShortcutState& shortcuts) { return shortcuts.error; });
+    if (!shortcutError) {
+      return Err(kShortcutStateUnavailable);
+    }
+    const auto launchAtStartup = autostart_.isEnabled();
+    if (!launchAtStartup) {
+      return Err(launchAtStartup.error());
+    }
+    settings.launchAtStartup = *launchAtStartup;
+    settings.startMinimized = preferences->startMinimized;
+    settings.shortcuts = preferences->shortcuts;
+    settings.shortcutError = *shortcutError;
+    return toJson(settings);
+  });
+
+  commands_.add<SyncDesktopPreferencesArgs>(
+      "sync_desktop_preferences", [this](const SyncDesktopPreferencesArgs& args) -> CommandResult {
+        state_.keepRunningInTray = args.preferences.keepRunningInTray;
+        return Json(nullptr);
+      });
+
+  commands_.add<EnabledArgs>("set_launch_at_startup",
+                             [this](const EnabledArgs& args) -> CommandResult {
+                               if (auto changed = autostart_.setEnabled(args.enabled); !changed) {
+                                 return Err(changed.error());
+                               }
+                               auto enabled = autostart_.isEnabled();
+                               if (!enabled) {
+                                 return Err(enabled.error());
+                               }
+                               return Json(*enabled);
+                             });
+
+  commands_.add<EnabledArgs>(
+      "set_start_minimized", [this](const EnabledArgs& args) -> CommandResult {
+        // The file is written under the lock so that two changes cannot reach it out of order.
+        const auto saved = state_.preferences.with([&](DesktopNativePreferences& stored) {
+          DesktopNativePreferences changed = stored;
+          changed.startMinimized = args.enabled;
+          Status written = savePreferencesFile(options_.dataFolder, changed);
+          if (written) {
+            stored = changed;
+          }
+          return written;
+        });
+        if (!saved) {
+          return Err(kPreferencesUnavailable);
+        }
+        if (!*saved) {
+          return Err(saved->error());
+        }
+        return Json(nullptr);
+      });
+}
+
+void HostCore::registerMiniTimerCommands() {
+  auto answer = [](const Status& status) -> CommandResult {
+    if (!status) {
+      return Err(status.error());
+    }
+    return Json(nullptr);
+  };
+  commands_.add<SyncMiniTimerArgs>("sync_mini_timer",
+                                   [this, answer](const SyncMiniTimerArgs& args) -> CommandResult {
+                                     return answer(miniTimer_.sync(args.sync));
+                                   });
+  commands_.add<NoArgs>("get_mini_timer_state", [this](const NoArgs&) -> CommandResult {
+    const auto snapshot = miniTimer_.snapshot();
+    return snapshot ? toJson(*snapshot) : Json(nullptr);
+  });
+  commands_.add<NoArgs>("show_mini_timer", [this, answer](const NoArgs&) -> CommandResult {
+    return answer(miniTimer_.show());
+  });
+  commands_.add<HideMiniTimerArgs>("hide_mini_timer",
+                                   [this, answer](const HideMiniTimerArgs& args) -> CommandResult {
+                                     return answer(miniTimer_.hide(args.manual));
+                                   });
+  commands_.add<ClearMiniTimerOwnerArgs>(
+      "clear_mini_timer_owner",
+      [this, answer](const ClearMiniTimerOwnerArgs& args) -> CommandResult {
+        return answer(miniTimer_.clearOwner(args.ownerId));
+      });
+  commands_.add<DispatchMiniTimerActionArgs>(
+      "dispatch_mini_timer_action",
+      [this](const DispatchMiniTimerActionArgs& args) -> CommandResult {
+        if (args.action != "pause" && args.action != "resume" && args.action != "skip") {
+          return Err("unsupported mini timer action");
+        }
+        shell_.emit(kTrayCommandEvent, Json(args.action));
+        return Json(nullptr);
+      });
+}
+
+void HostCore::registerShortcutCommands() {
+  commands_.add<ConfigureGlobalShortcutsArgs>(
+      "configure_global_shortcuts",
+      [this](const ConfigureGlobalShortcutsArgs& args) -> CommandResult {
+        auto applied = applyGlobalShortcuts(shell_, state_, options_.dataFolder, args.shortcuts,
+                                            /*save=*/true);
+        if (!applied) {
+          return Err(applied.error());
+        }
+        return Json(nullptr);
+      });
+}
+
+void HostCore::onHotkey(const std::string& hotkeyId, bool pressed) {
+  if (!pressed) {
+    return;
+  }
+  const auto action = state_.shortcuts.with([&](ShortcutState& shortcuts) {
+    const auto found = shortcuts.hotkeys.find(hotkeyId);
+    return found == shortcuts.hotkeys.end() ? std::string() : found->second;
+  });
+  if (!action || action->empty()) {
+    return;
+  }
+  if (*action == "toggle-timer") {
+    shell_.emit(kGlobalShortcutEvent, Json("toggle-timer"));
+  } else if (*action == "open-veltumo") {
+    showMainWindow();
+  } else if (*action == "toggle-mini-timer") {
+    toggleMiniTimer();
+  }
+}
+
+void HostCore::toggleMiniTimer() {
+  const bool visible =
+      shell_.windowExists(kMiniTimerWindow) && shell_.windowVisible(kMiniTimerWindow);
+  state_.miniTimer.with([&](MiniTimerState& mini) { mini.visible = visible; });
+  const Status done = visible ? miniTimer_.hide(true) : miniTimer_.show();
+  if (!done) {
+    showMainWindow();
+  }
+}
+
+Status HostCore::refreshTray() {
+  const auto summary = state_.tray.with([](TraySummary& stored) { return stored; });
+  if (!summary) {
+    return Err(kTrayStateUnavailable);
+  }
+  // The two locks are taken one after the other, never together.
+  const auto mini = state_.miniTimer.with([](MiniTimerState& state) {
+    const bool canShow = state.sync && state.sync->snapshot.authenticated;
+    return std::pair<bool, bool>(state.visible, canShow);
+  });
+  if (!mini) {
+    return Err(kMiniTimerStateUnavailable);
+  }
+  if (!shell_.trayExists()) {
+    return Err(kTrayUnavailable);
+  }
+  if (auto set = shell_.setTrayMenu(buildTrayMenu(*summary, mini->first, mini->second)); !set) {
+    return set;
+  }
+  return shell_.setTrayTooltip(summary->status);
+}
+
+void HostCore::onTrayMenuItem(const std::string& itemId) {
+  if (itemId == "open") {
+    showMainWindow();
+  } else if (itemId == "pause" || itemId == "resume" || itemId == "skip") {
+    shell_.emit(kTrayCommandEvent, Json(itemId));
+  } else if (itemId == "show_mini") {
+    (void)miniTimer_.show();
+  } else if (itemId == "hide_mini") {
+    (void)miniTimer_.hide(true);
+  } else if (itemId == "quit") {
+    quit();
+  }
+}
+
+void HostCore::onNotificationClicked() {
+  showMainWindow();
+}
+
+void HostCore::onTrayActivated() {
+  showMainWindow();
+}
+
 Status HostCore::startUp() {
   const DesktopNativePreferences preferences = loadPreferencesFile(options_.dataFolder);
   state_.preferences.with([&](DesktopNativePreferences& stored) { stored = preferences; });
 
-  // Global shortcuts: the stored bindings are applied here, without saving them.
+  // A failure stays in the shortcut state, where the settings find it.
+  (void)applyGlobalShortcuts(shell_, state_, options_.dataFolder, preferences.shortcuts,
+                             /*save=*/false);
 
   bool deepLinkLaunch = false;
   for (const auto& argument : options_.launchArguments) {
@@ -79,8 +332,9 @@ Status HostCore::startUp() {
     state_.miniTimer.with([&](MiniTimerState& mini) { mini.rememberedPosition = position; });
   }
 
-  // Tray: the icon and its menu are created here; a failure ends start-up.
-  return Ok();
+  // The tray starts from the idle summary with the mini timer item disabled.
+  const TraySummary idle = idleTraySummary();
+  return shell_.createTray(buildTrayMenu(idle, false, false), idle.status);
 }
 
 void HostCore::showMainWindow() {
@@ -93,38 +347,11 @@ void HostCore::showMainWindow() {
 }
 
 Status HostCore::hideMiniTimer(bool manual) {
-  persistMiniTimerPosition();
-  const bool updated = state_.miniTimer.with([&](MiniTimerState& mini) {
-    mini.requested = false;
-    if (manual) {
-      mini.dismissedSessionKey =
-          mini.sync ? std::optional<std::string>(mini.sync->snapshot.sessionKey) : std::nullopt;
-    }
-    mini.visible = false;
-  });
-  if (!updated) {
-    return Err(kMiniTimerStateUnavailable);
-  }
-  if (shell_.windowExists(kMiniTimerWindow)) {
-    auto hidden = shell_.hideWindow(kMiniTimerWindow);
-    if (!hidden) {
-      return hidden;
-    }
-  }
-  // The tray menu is refreshed here once the tray exists.
-  return Ok();
+  return miniTimer_.hide(manual);
 }
 
 void HostCore::persistMiniTimerPosition() {
-  if (!shell_.windowExists(kMiniTimerWindow)) {
-    return;
-  }
-  const auto position = shell_.windowOuterPosition(kMiniTimerWindow);
-  if (!position) {
-    return;
-  }
-  state_.miniTimer.with([&](MiniTimerState& mini) { mini.rememberedPosition = position; });
-  saveMiniTimerPosition(options_.dataFolder, *position);
+  miniTimer_.persistPosition();
 }
 
 void HostCore::quit() {

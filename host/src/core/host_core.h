@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/autostart_entry.h"
 #include "core/command_table.h"
 #include "core/desktop_state.h"
+#include "core/mini_timer_controller.h"
 #include "core/runtime_config.h"
 #include "core/url_policy.h"
 #include "shell/shell.h"
@@ -20,6 +22,9 @@ struct HostOptions {
   RuntimeConfig config;
   // The launch's arguments without the program name.
   std::vector<std::string> launchArguments;
+  // Where the log-in auto-start entry lives, and the executable it starts.
+  std::optional<std::filesystem::path> autostartFolder;
+  std::string executablePath;
 };
 
 class HostCore : public ShellListener {
@@ -36,6 +41,8 @@ class HostCore : public ShellListener {
   // Un-minimise, show and focus the main window; failures are ignored.
   void showMainWindow();
 
+  MiniTimerController& miniTimer() { return miniTimer_; }
+
   // Hides the mini timer; a manual hide dismisses the current timer session.
   Status hideMiniTimer(bool manual);
 
@@ -50,16 +57,34 @@ class HostCore : public ShellListener {
                   const std::string& workingFolder) override;
   CloseDecision onCloseRequested(const std::string& label) override;
   void onWindowMoved(const std::string& label, std::int32_t x, std::int32_t y) override;
+  void onHotkey(const std::string& hotkeyId, bool pressed) override;
+  void onTrayMenuItem(const std::string& itemId) override;
+  void onTrayActivated() override;
+  void onNotificationClicked() override;
   void onResumed() override;
+
+  // Shows the mini timer when it is hidden and hides it when shown; falls back to the main
+  // window when the mini timer cannot be shown (no signed-in user yet).
+  void toggleMiniTimer();
 
  private:
   void registerCommands();
+  void registerPreferenceCommands();
+  void registerMiniTimerCommands();
+  void registerShortcutCommands();
 
+ public:
+  // Rebuilds the tray menu and tooltip from the stored summary.
+  Status refreshTray();
+
+ private:
   Shell& shell_;
   HostOptions options_;
-  // Services in their set-up order (the single-instance guard, global shortcuts and log-in
-  // auto-start come before, in the shell):
+  // Services in their set-up order (the single-instance guard and global shortcuts come before,
+  // in the shell):
+  AutostartEntry autostart_;
   DesktopState state_;
+  MiniTimerController miniTimer_;
   std::vector<std::string> launchUrls_;  // deep links
   // Desktop notifications: to come here.
   UrlOpenerPolicy opener_;

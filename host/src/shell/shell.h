@@ -10,12 +10,32 @@
 #include <string>
 #include <vector>
 
+#include "core/accelerator.h"
 #include "core/command_table.h"
 #include "core/desktop_records.h"
 #include "core/json.h"
+#include "core/mini_timer_placement.h"
 #include "core/result.h"
+#include "core/taskbar_progress.h"
+#include "core/tray_menu.h"
 
 namespace veltumo {
+
+struct WindowSettings {
+  std::string label;
+  std::string title;
+  std::string page;  // below the app's own address, e.g. "index.html#mini-timer"
+  int width = 0;     // logical pixels
+  int height = 0;
+  int minWidth = 0;
+  int minHeight = 0;
+  int maxWidth = 0;  // 0: no maximum
+  int maxHeight = 0;
+  bool resizable = true;
+  bool decorated = true;
+  bool alwaysOnTop = false;
+  bool skipTaskbar = false;
+};
 
 class Shell {
  public:
@@ -29,6 +49,36 @@ class Shell {
   virtual Status hideWindow(const std::string& label) = 0;
   // Outer top-left corner in physical pixels; empty when unknown.
   virtual std::optional<StoredWindowPosition> windowOuterPosition(const std::string& label) = 0;
+  // Creates a window, hidden, with its page loading.
+  virtual Status createWindow(const WindowSettings& settings) = 0;
+  virtual Status setAlwaysOnTop(const std::string& label, bool onTop) = 0;
+  // Moves the outer top-left corner to a position in physical pixels.
+  virtual Status moveWindow(const std::string& label, const StoredWindowPosition& position) = 0;
+  // Whether the window is shown right now (false when it does not exist).
+  virtual bool windowVisible(const std::string& label) = 0;
+
+  // The monitors in physical pixels; the primary one is empty when the platform names none.
+  virtual std::vector<MonitorArea> monitors() = 0;
+  virtual std::optional<MonitorArea> primaryMonitor() = 0;
+
+  // System-wide hotkeys of this application. Registration is one request: either every hotkey
+  // is held afterwards or none of those asked for. Errors carry the platform's text.
+  virtual Status unregisterAllHotkeys() = 0;
+  virtual Status registerHotkeys(const std::vector<Hotkey>& hotkeys) = 0;
+
+  // The tray icon ("veltumo-tray"). Created once; hiding keeps it, so it can be shown again.
+  virtual Status createTray(const std::vector<TrayMenuItem>& menu, const std::string& tooltip) = 0;
+  virtual bool trayExists() = 0;
+  virtual Status setTrayMenu(const std::vector<TrayMenuItem>& menu) = 0;
+  virtual Status setTrayTooltip(const std::string& tooltip) = 0;
+  virtual Status setTrayVisible(bool visible) = 0;
+
+  // The main window's taskbar progress (kNone removes it).
+  virtual Status setTaskbarProgress(const TaskbarProgress& progress) = 0;
+
+  // Shows a desktop notification and returns at once; a click on it is reported through
+  // ShellListener::onNotificationClicked. A notification that cannot be shown is dropped.
+  virtual void showClickableNotification(const std::string& title, const std::string& body) = 0;
 
   // Delivers an event to every window that listens for it.
   virtual void emit(const std::string& event, const Json& payload) = 0;
@@ -52,6 +102,13 @@ class ShellListener {
                           const std::string& workingFolder) = 0;
   virtual CloseDecision onCloseRequested(const std::string& label) = 0;
   virtual void onWindowMoved(const std::string& label, std::int32_t x, std::int32_t y) = 0;
+  // A tray menu item (by its id) was chosen; the tray icon was clicked or double clicked.
+  virtual void onTrayMenuItem(const std::string& itemId) = 0;
+  virtual void onTrayActivated() = 0;
+  // The user clicked a notification of showClickableNotification.
+  virtual void onNotificationClicked() = 0;
+  // A registered hotkey (by its id) was pressed or released.
+  virtual void onHotkey(const std::string& hotkeyId, bool pressed) = 0;
   // The machine woke up (the application resumed).
   virtual void onResumed() = 0;
 };

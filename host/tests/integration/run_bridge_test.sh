@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts the real host (test page bundle) under Xvfb and a private D-Bus session and checks, from
 # what the page logs: commands answered, a bridge argument error arriving as a plain string, events
-# reaching the page, refused navigation, and a second launch with a veltumo:// URL handed to the
-# first instance, which shows its hidden window.
+# reaching the page, refused navigation, the mini timer window opening on its own page, launch at
+# log-in and taskbar progress, and a second launch with a veltumo:// URL handed to the first
+# instance, which shows its hidden window.
 # Usage: run_bridge_test.sh PATH/TO/veltumo-test-host
 set -uo pipefail
 
@@ -67,6 +68,14 @@ check "a command answers JSON" logged 'version "0.6.14"'
 check "no launch URLs on a plain launch" logged 'launch-urls []'
 check "argument errors reject with the plain bridge string" logged \
   'sync-error string invalid args for command "sync_mini_timer": field "sync.snapshot.sessionKey" is missing'
+check "a signed-in sync in mode always is accepted" logged "mini-sync ok"
+check "the mini timer window opens on its own page" \
+  wait_for "host window=mini-timer runtime=desktop backend=https://abc.backend.example"
+check "the mini timer page reads the stored snapshot" wait_for "mini-timer snapshot user-1:1"
+check "launch at log-in answers the state read back" logged "autostart true"
+check "the autostart entry starts the host with --autostart" \
+  grep -q -- '" --autostart$' "$XDG_CONFIG_HOME/autostart/com.veltumo.app.desktop"
+check "taskbar progress is sent" logged "taskbar ok"
 check "the opener refuses foreign addresses" logged \
   "open-error string open_url refused: only the backend's https sign-in addresses can be opened"
 check "messages without the bridge key are refused" \

@@ -64,6 +64,127 @@ std::optional<StoredWindowPosition> FakeShell::windowOuterPosition(const std::st
   return found == windows.end() ? std::nullopt : found->second.position;
 }
 
+Status FakeShell::createWindow(const WindowSettings& settings) {
+  calls.push_back("create " + settings.label);
+  if (failing_.count("create") != 0) {
+    return Err("create failed");
+  }
+  if (windows.count(settings.label) != 0) {
+    return Err("a window labelled " + settings.label + " already exists");
+  }
+  Window window;
+  window.alwaysOnTop = settings.alwaysOnTop;
+  createdWindows[settings.label] = settings;
+  windows[settings.label] = window;
+  return Ok();
+}
+
+Status FakeShell::setAlwaysOnTop(const std::string& label, bool onTop) {
+  Status done = windowOperation("ontop", label);
+  if (done) {
+    windows[label].alwaysOnTop = onTop;
+  }
+  return done;
+}
+
+Status FakeShell::moveWindow(const std::string& label, const StoredWindowPosition& position) {
+  Status done = windowOperation("move", label);
+  if (done) {
+    windows[label].position = position;
+  }
+  return done;
+}
+
+bool FakeShell::windowVisible(const std::string& label) {
+  auto found = windows.find(label);
+  return found != windows.end() && found->second.visible;
+}
+
+std::vector<MonitorArea> FakeShell::monitors() {
+  return monitorList;
+}
+
+std::optional<MonitorArea> FakeShell::primaryMonitor() {
+  return primary;
+}
+
+Status FakeShell::createTray(const std::vector<TrayMenuItem>& menu, const std::string& tooltip) {
+  if (failing_.count("tray") != 0) {
+    return Err("tray failed");
+  }
+  tray = Tray{menu, tooltip, true};
+  return Ok();
+}
+
+bool FakeShell::trayExists() {
+  return tray.has_value();
+}
+
+Status FakeShell::setTrayMenu(const std::vector<TrayMenuItem>& menu) {
+  if (failing_.count("tray") != 0 || !tray) {
+    return Err("tray failed");
+  }
+  tray->menu = menu;
+  return Ok();
+}
+
+Status FakeShell::setTrayTooltip(const std::string& tooltip) {
+  if (failing_.count("tray") != 0 || !tray) {
+    return Err("tray failed");
+  }
+  tray->tooltip = tooltip;
+  return Ok();
+}
+
+Status FakeShell::setTrayVisible(bool visible) {
+  if (failing_.count("tray") != 0 || !tray) {
+    return Err("tray failed");
+  }
+  tray->visible = visible;
+  return Ok();
+}
+
+Status FakeShell::setTaskbarProgress(const TaskbarProgress& progress) {
+  if (failing_.count("taskbar") != 0) {
+    return Err("taskbar failed");
+  }
+  taskbar = progress;
+  return Ok();
+}
+
+void FakeShell::showClickableNotification(const std::string& title, const std::string& body) {
+  notifications.emplace_back(title, body);
+}
+
+Status FakeShell::unregisterAllHotkeys() {
+  hotkeyCalls.push_back("unregister");
+  if (failing_.count("unregister") != 0) {
+    return Err("unregister failed");
+  }
+  registeredHotkeys.clear();
+  return Ok();
+}
+
+Status FakeShell::registerHotkeys(const std::vector<Hotkey>& hotkeys) {
+  std::string ids;
+  for (const auto& hotkey : hotkeys) {
+    ids += (ids.empty() ? "" : " ") + hotkey.id();
+  }
+  hotkeyCalls.push_back("register " + ids);
+  if (failing_.count("register") != 0) {
+    return Err("register failed");
+  }
+  for (const auto& hotkey : hotkeys) {
+    if (takenHotkeys.count(hotkey.id()) != 0) {
+      return Err(hotkey.text + " is held by another program");
+    }
+  }
+  for (const auto& hotkey : hotkeys) {
+    registeredHotkeys.push_back(hotkey.id());
+  }
+  return Ok();
+}
+
 void FakeShell::emit(const std::string& event, const Json& payload) {
   emitted.push_back({event, payload});
 }

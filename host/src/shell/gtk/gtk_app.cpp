@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/app_identity.h"
+#include "core/autostart_entry.h"
 #include "core/data_folder.h"
 #include "core/host_core.h"
 #include "core/runtime_config.h"
@@ -48,7 +49,8 @@ bool startPrimary(GtkApplication* application,
   // Platform services, in their set-up order:
   // 1. Single-instance guard: the application's registration on the session bus (done by now).
   // 2. Global-shortcut service, with the shortcut handler: to be created here.
-  // 3. Log-in auto-start service ("--autostart" entry): to be created here.
+  // 3. Log-in auto-start service: the XDG autostart entry that starts this executable with
+  //    "--autostart" (HostCore reads and writes it on request).
   // 4.-8. Shared state, deep links, notifications, the URL opener and the self-updater: set up by
   //    HostCore in that order (notifications and the updater are still to come).
   const RuntimeConfig config = runtimeConfigFromEnvironment();
@@ -58,6 +60,11 @@ bool startPrimary(GtkApplication* application,
   hostOptions.dataFolder = dataFolderFromEnvironment();
   hostOptions.config = config;
   hostOptions.launchArguments = std::move(arguments);
+  hostOptions.autostartFolder = autostartFolderFromEnvironment();
+  if (gchar* executable = g_file_read_link("/proc/self/exe", nullptr)) {
+    hostOptions.executablePath = executable;
+    g_free(executable);
+  }
   running.core = std::make_unique<HostCore>(*running.shell, std::move(hostOptions));
   if (running.options->extendCommands) {
     running.options->extendCommands(*running.core);

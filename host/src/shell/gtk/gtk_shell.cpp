@@ -1,5 +1,6 @@
 #include "shell/gtk/gtk_shell.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <functional>
@@ -7,6 +8,8 @@
 #include <random>
 #include <type_traits>
 #include <utility>
+
+#include <libnotify/notify.h>
 
 #include "core/app_identity.h"
 #include "core/url_policy.h"
@@ -110,7 +113,12 @@ GtkShell::GtkShell(GtkApplication* application, GResource* uiBundle, Json config
     : application_(application),
       uiBundle_(uiBundle),
       config_(std::move(config)),
-      bridgeKey_(newBridgeKey()) {
+      bridgeKey_(newBridgeKey()),
+      hotkeys_([this](const std::string& id, bool pressed) {
+        if (listener_ != nullptr) {
+          listener_->onHotkey(id, pressed);
+        }
+      }) {
   const std::string data = dataFolder(g_get_user_data_dir());
   const std::string cache = dataFolder(g_get_user_cache_dir());
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
@@ -190,9 +198,18 @@ Status GtkShell::createWindow(const WindowSettings& settings) {
     GdkGeometry hints{};
     hints.min_width = settings.minWidth;
     hints.min_height = settings.minHeight;
-    gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    int hintMask = GDK_HINT_MIN_SIZE;
+    if (settings.maxWidth > 0 && settings.maxHeight > 0) {
+      hints.max_width = settings.maxWidth;
+      hints.max_height = settings.maxHeight;
+      hintMask |= GDK_HINT_MAX_SIZE;
+    }
+    gtk_window_set_geometry_hints(window, nullptr, &hints, static_cast<GdkWindowHints>(hintMask));
     gtk_window_set_resizable(window, settings.resizable);
     gtk_window_set_decorated(window, settings.decorated);
+    gtk_window_set_keep_above(window, settings.alwaysOnTop);
+    gtk_window_set_skip_taskbar_hint(window, settings.skipTaskbar);
+    gtk_window_set_skip_pager_hint(window, settings.skipTaskbar);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(entry->view));
     gtk_widget_show(GTK_WIDGET(entry->view));
     g_signal_connect(window, "delete-event", G_CALLBACK(onDelete), entry.get());
@@ -253,6 +270,193 @@ std::optional<StoredWindowPosition> GtkShell::windowOuterPosition(const std::str
     const gint scale = gtk_widget_get_scale_factor(entry->window);
     return StoredWindowPosition{x * scale, y * scale};
   });
+}
+
+Status GtkShell::setAlwaysOnTop(const std::string& label, bool onTop) {
+  return onUiThread([&]() -> Status {
+    WebWindow* entry = find(label);
+    if (entry == nullptr) {
+      return Err("window not found: " + label);
+    }
+    gtk_window_set_keep_above(GTK_WINDOW(entry->window), onTop);
+    return Ok();
+  });
+}
+
+Status GtkShell::moveWindow(const std::string& label, const StoredWindowPosition& position) {
+  return onUiThread([&]() -> Status {
+    WebWindow* entry = find(label);
+    if (entry == nullptr) {
+      return Err("window not found: " + label);
+    }
+    // GTK places windows in logical pixels.
+    const gint scale = std::max(1, gtk_widget_get_scale_factor(entry->window));
+    gtk_window_move(GTK_WINDOW(entry->window), position.x / scale, position.y / scale);
+    return Ok();
+  });
+}
+
+bool GtkShell::windowVisible(const std::string& label) {
+  return onUiThread([&] {
+    WebWindow* entry = find(label);
+    return entry != nullptr && gtk_widget_get_visible(entry->window);
+  });
+}
+
+namespace {
+MonitorArea areaOf(GdkMonitor* monitor) {
+  GdkRectangle geometry{};
+  gdk_monitor_get_geometry(monitor, &geometry);
+  const int scale = gdk_monitor_get_scale_factor(monitor);
+  return MonitorArea{geometry.x * scale, geometry.y * scale, geometry.width * scale,
+                     geometry.height * scale, static_cast<double>(scale)};
+}
+}  // namespace
+
+std::vector<MonitorArea> GtkShell::monitors() {
+  return onUiThread([] {
+    std::vector<MonitorArea> out;
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr) {
+      return out;
+    }
+    const int count = gdk_display_get_n_monitors(display);
+    for (int i = 0; i < count; ++i) {
+      if (GdkMonitor* monitor = gdk_display_get_monitor(display, i)) {
+        out.push_back(areaOf(monitor));
+      }
+    }
+    return out;
+  });
+}
+
+std::optional<MonitorArea> GtkShell::primaryMonitor() {
+  return onUiThread([]() -> std::optional<MonitorArea> {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display != nullptr ? gdk_display_get_primary_monitor(display) : nullptr;
+    if (monitor == nullptr) {
+      return std::nullopt;
+    }
+    return areaOf(monitor);
+  });
+}
+
+Status GtkShell::createTray(const std::vector<TrayMenuItem>& menu, const std::string& tooltip) {
+  return onUiThread([&]() -> Status {
+    tray_ = TrayModel{menu, tooltip, true};
+    std::fprintf(stderr,
+                 "veltumo: the tray icon is not shown (this build does not publish it "
+                 "to the desktop's tray yet)\n");
+    return Ok();
+  });
+}
+
+bool GtkShell::trayExists() {
+  return onUiThread([&] { return tray_.has_value(); });
+}
+
+Status GtkShell::setTrayMenu(const std::vector<TrayMenuItem>& menu) {
+  return onUiThread([&]() -> Status {
+    if (!tray_) {
+      return Err(kTrayUnavailable);
+    }
+    tray_->menu = menu;
+    return Ok();
+  });
+}
+
+Status GtkShell::setTrayTooltip(const std::string& tooltip) {
+  return onUiThread([&]() -> Status {
+    if (!tray_) {
+      return Err(kTrayUnavailable);
+    }
+    tray_->tooltip = tooltip;
+    return Ok();
+  });
+}
+
+Status GtkShell::setTrayVisible(bool visible) {
+  return onUiThread([&]() -> Status {
+    if (!tray_) {
+      return Err(kTrayUnavailable);
+    }
+    tray_->visible = visible;
+    return Ok();
+  });
+}
+
+Status GtkShell::setTaskbarProgress(const TaskbarProgress& progress) {
+  // Docks and task bars that show launcher progress listen for this signal on the session bus,
+  // keyed by the desktop file of the application. It has no paused style: a paused phase shows
+  // its bar like a running one.
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (bus == nullptr) {
+    std::string text = error != nullptr ? error->message : "no session bus";
+    g_clear_error(&error);
+    return Err(text);
+  }
+  GVariantBuilder properties;
+  g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
+  const bool shown = progress.style != TaskbarStyle::kNone;
+  g_variant_builder_add(&properties, "{sv}", "progress",
+                        g_variant_new_double(shown ? progress.percent / 100.0 : 0.0));
+  g_variant_builder_add(&properties, "{sv}", "progress-visible", g_variant_new_boolean(shown));
+  const gboolean sent = g_dbus_connection_emit_signal(
+      bus, nullptr, "/com/veltumo/app/LauncherEntry", "com.canonical.Unity.LauncherEntry", "Update",
+      g_variant_new("(sa{sv})", "application://veltumo.desktop", &properties), &error);
+  g_object_unref(bus);
+  if (!sent) {
+    std::string text = error != nullptr ? error->message : "the taskbar progress was not sent";
+    g_clear_error(&error);
+    return Err(text);
+  }
+  return Ok();
+}
+
+void GtkShell::showClickableNotification(const std::string& title, const std::string& body) {
+  // Shown from the GTK thread; the answer comes back through its main loop, so no thread waits.
+  postToUiThread([this, title, body] {
+    if (!notify_is_initted() && !notify_init(kAppIdentifier)) {
+      return;
+    }
+    NotifyNotification* notification =
+        notify_notification_new(title.c_str(), body.c_str(), "veltumo");
+    notify_notification_set_app_name(notification, kAppIdentifier);
+    notify_notification_set_hint(notification, "desktop-entry", g_variant_new_string("veltumo"));
+    bool clickable = false;
+    GList* capabilities = notify_get_server_caps();
+    for (GList* entry = capabilities; entry != nullptr; entry = entry->next) {
+      clickable = clickable || g_strcmp0(static_cast<const char*>(entry->data), "actions") == 0;
+    }
+    g_list_free_full(capabilities, g_free);
+    if (clickable) {
+      notify_notification_add_action(
+          notification, "default", kProductName,
+          [](NotifyNotification*, char*, gpointer data) {
+            auto* shell = static_cast<GtkShell*>(data);
+            if (shell->listener_ != nullptr) {
+              shell->listener_->onNotificationClicked();
+            }
+          },
+          this, nullptr);
+    }
+    // The notification lives until the server closes it (clicked, dismissed or expired).
+    g_signal_connect(
+        notification, "closed",
+        G_CALLBACK(+[](NotifyNotification* closed, gpointer) { g_object_unref(closed); }), nullptr);
+    if (!notify_notification_show(notification, nullptr)) {
+      g_object_unref(notification);
+    }
+  });
+}
+
+Status GtkShell::unregisterAllHotkeys() {
+  return onUiThread([&] { return hotkeys_.unregisterAll(); });
+}
+
+Status GtkShell::registerHotkeys(const std::vector<Hotkey>& hotkeys) {
+  return onUiThread([&] { return hotkeys_.registerAll(hotkeys); });
 }
 
 void GtkShell::emit(const std::string& event, const Json& payload) {

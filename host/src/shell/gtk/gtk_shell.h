@@ -9,23 +9,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/json.h"
+#include "shell/gtk/x11_hotkeys.h"
 #include "shell/shell.h"
 
 namespace veltumo {
-
-struct WindowSettings {
-  std::string label;
-  std::string title;
-  std::string page;  // below veltumo-app://localhost/, e.g. "index.html#mini-timer"
-  int width = 0;
-  int height = 0;
-  int minWidth = 0;
-  int minHeight = 0;
-  bool resizable = true;
-  bool decorated = true;
-};
 
 class GtkShell : public Shell {
  public:
@@ -38,9 +28,6 @@ class GtkShell : public Shell {
 
   void setListener(ShellListener* listener) { listener_ = listener; }
 
-  // Creates a window, hidden, with its web view loading the page.
-  Status createWindow(const WindowSettings& settings);
-
   // The code passed to exitApplication, if it was called.
   std::optional<int> exitCode() const { return exitCode_; }
 
@@ -50,6 +37,21 @@ class GtkShell : public Shell {
   Status focusWindow(const std::string& label) override;
   Status hideWindow(const std::string& label) override;
   std::optional<StoredWindowPosition> windowOuterPosition(const std::string& label) override;
+  Status createWindow(const WindowSettings& settings) override;
+  Status setAlwaysOnTop(const std::string& label, bool onTop) override;
+  Status moveWindow(const std::string& label, const StoredWindowPosition& position) override;
+  bool windowVisible(const std::string& label) override;
+  std::vector<MonitorArea> monitors() override;
+  std::optional<MonitorArea> primaryMonitor() override;
+  Status createTray(const std::vector<TrayMenuItem>& menu, const std::string& tooltip) override;
+  bool trayExists() override;
+  Status setTrayMenu(const std::vector<TrayMenuItem>& menu) override;
+  Status setTrayTooltip(const std::string& tooltip) override;
+  Status setTrayVisible(bool visible) override;
+  Status setTaskbarProgress(const TaskbarProgress& progress) override;
+  void showClickableNotification(const std::string& title, const std::string& body) override;
+  Status unregisterAllHotkeys() override;
+  Status registerHotkeys(const std::vector<Hotkey>& hotkeys) override;
   void emit(const std::string& event, const Json& payload) override;
   Status openInBrowser(const std::string& url) override;
   void exitApplication(int code) override;
@@ -86,6 +88,15 @@ class GtkShell : public Shell {
   ShellListener* listener_ = nullptr;
   std::map<std::string, std::unique_ptr<WebWindow>> windows_;
   std::optional<int> exitCode_;
+  X11Hotkeys hotkeys_;
+  // The tray's model. Publishing it as a StatusNotifierItem is still to come; until then the
+  // icon is not shown (logged once at creation) and everything else works.
+  struct TrayModel {
+    std::vector<TrayMenuItem> menu;
+    std::string tooltip;
+    bool visible = true;
+  };
+  std::optional<TrayModel> tray_;
 };
 
 }  // namespace veltumo

@@ -1,0 +1,126 @@
+// The X11 hotkeys against a real X server (run under xvfb-run): a combination another client
+// holds is refused with its own message and nothing of the request stays grabbed; a free one is
+// grabbed with every lock variant and a real key press reaches the callback.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/accelerator.h"
+#include "shell/gtk/x11_hotkeys.h"
+
+#include <X11/Xlib.h>
+#include <gtk/gtk.h>
+#ifdef VELTUMO_HAVE_XTEST
+#include <X11/extensions/XTest.h>
+#endif
+#undef Status
+
+namespace veltumo {
+namespace {
+
+Hotkey hotkey(const char* text) {
+  return *parseAccelerator(text);
+}
+
+// Another X client, as another program would be.
+class OtherClient {
+ public:
+  OtherClient() : display_(XOpenDisplay(nullptr)) {}
+  ~OtherClient() {
+    if (display_ != nullptr) {
+      XCloseDisplay(display_);
+    }
+  }
+  Display* display() const { return display_; }
+  void grab(const char* keysym, unsigned modifiers) {
+    XGrabKey(display_, XKeysymToKeycode(display_, XStringToKeysym(keysym)), modifiers,
+             DefaultRootWindow(display_), False, GrabModeAsync, GrabModeAsync);
+    XSync(display_, False);
+  }
+  void ungrabAll() {
+    XUngrabKey(display_, AnyKey, AnyModifier, DefaultRootWindow(display_));
+    XSync(display_, False);
+  }
+
+ private:
+  Display* display_;
+};
+
+class X11HotkeysTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!gtk_init_check(nullptr, nullptr)) {
+      GTEST_SKIP() << "no X display";
+    }
+  }
+};
+
+TEST_F(X11HotkeysTest, HeldCombinationIsRefusedAndTheRequestLeavesNothingGrabbed) {
+  std::vector<std::string> pressed;
+  X11Hotkeys hotkeys([&](const std::string& id, bool down) {
+    if (down) {
+      pressed.push_back(id);
+    }
+  });
+  OtherClient other;
+  ASSERT_NE(other.display(), nullptr);
+  other.grab("s", ControlMask | Mod1Mask);
+
+  const auto refused = hotkeys.registerAll({hotkey("Ctrl+Alt+Space"), hotkey("Ctrl+Alt+S")});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "Ctrl+Alt+S is already used as a global shortcut by another program");
+  other.ungrabAll();
+
+  // Ctrl+Alt+Space from the refused request was released: another client can take it now.
+  static int thirdClientError = 0;
+  XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent* event) {
+    thirdClientError = event->error_code;
+    return 0;
+  });
+  OtherClient third;
+  third.grab("space", ControlMask | Mod1Mask);
+  XSetErrorHandler(previous);
+  EXPECT_EQ(thirdClientError, 0);
+  third.ungrabAll();
+
+  ASSERT_TRUE(hotkeys.registerAll({hotkey("Ctrl+Alt+Space"), hotkey("Ctrl+Alt+S")}).ok());
+  ASSERT_TRUE(hotkeys.unregisterAll().ok());
+  ASSERT_TRUE(hotkeys.registerAll({hotkey("Ctrl+Alt+S")}).ok());
+
+#ifdef VELTUMO_HAVE_XTEST
+  // A real press of Ctrl+Alt+S with NumLock on still counts.
+  Display* display = other.display();
+  auto key = [&](const char* name, bool down) {
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XStringToKeysym(name)), down, 0);
+  };
+  key("Num_Lock", true);
+  key("Num_Lock", false);
+  key("Control_L", true);
+  key("Alt_L", true);
+  key("s", true);
+  key("s", false);
+  key("Alt_L", false);
+  key("Control_L", false);
+  key("Num_Lock", true);
+  key("Num_Lock", false);
+  XSync(display, False);
+  for (int i = 0; i < 200 && pressed.empty(); ++i) {
+    g_main_context_iteration(nullptr, FALSE);
+    g_usleep(5000);
+  }
+  EXPECT_EQ(pressed, (std::vector<std::string>{"ctrl+alt+s"}));
+#endif
+}
+
+TEST_F(X11HotkeysTest, KeysTheKeyboardLacksAreRefused) {
+  X11Hotkeys hotkeys([](const std::string&, bool) {});
+  Hotkey missing = hotkey("Ctrl+F24");
+  missing.key = "NoSuchKeysym";
+  const auto refused = hotkeys.registerAll({missing});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "Ctrl+F24: this keyboard has no such key");
+}
+
+}  // namespace
+}  // namespace veltumo
