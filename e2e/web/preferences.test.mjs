@@ -60,6 +60,12 @@ test('theme and language are read back after every reload', async (t) => {
     await t.test(c.name, async () => {
       const page = await app.newPage({ locale: c.locale });
       await page.goto('/login');
+      // Let the app finish its first start (it stores the detected language) before the
+      // test stores its own values, so the app cannot overwrite them afterwards.
+      await page.locator('form button[type="submit"]').waitFor();
+      await page.waitForFunction(
+        () => localStorage.getItem('deep-work-language') !== null && localStorage.getItem('deep-work-theme') !== null,
+      );
       await page.evaluate((stored) => {
         for (const [key, value] of Object.entries(stored)) localStorage.setItem(key, value);
       }, c.stored);
