@@ -237,29 +237,6 @@ TEST_F(GlobalShortcutsTest, SavingNeedsUsablePreferences) {
             "desktop preferences unavailable");
 }
 
-Json signedInSync() {
-  return Json{{"sync",
-               {{"mode", "off"},
-                {"alwaysOnTop", true},
-                {"snapshot",
-                 {{"authenticated", true},
-                  {"sessionKey", "user-1:1"},
-                  {"active", true},
-                  {"running", true},
-                  {"canSkip", false},
-                  {"status", "FOCUS"},
-                  {"displaySeconds", 60},
-                  {"capturedAt", 0},
-                  {"clockDirection", "down"},
-                  {"theme", "dark"},
-                  {"language", "en"},
-                  {"labels",
-                   {{"idle", "Ready"},
-                    {"pause", "Pause"},
-                    {"resume", "Resume"},
-                    {"skip", "Skip"},
-                    {"hide", "Hide"}}}}}}}};
-}
 
 TEST_F(GlobalShortcutsTest, PressedShortcutsActAndReleasesAndUnknownKeysDoNothing) {
   host();
@@ -290,7 +267,7 @@ TEST_F(GlobalShortcutsTest, MiniTimerToggleFallsBackToTheMainWindowBeforeSignIn)
   EXPECT_TRUE(shell.windows["main"].visible);
   EXPECT_FALSE(shell.windowExists("mini-timer"));
 
-  ASSERT_TRUE(core->onCommand("sync_mini_timer", signedInSync()).ok());
+  ASSERT_TRUE(core->onCommand("sync_mini_timer", testing::signedInSyncArgs("off")).ok());
   core->onHotkey("ctrl+alt+m", true);
   EXPECT_TRUE(shell.windowVisible("mini-timer"));
   core->onHotkey("ctrl+alt+m", true);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/guarded.h"
+#include "core/json.h"
 
 namespace veltumo::testing {
 
@@ -40,5 +41,30 @@ class TempFolder {
  private:
   std::filesystem::path path_;
 };
+
+// The "sync_mini_timer" arguments of a signed-in user with a running focus session.
+inline Json signedInSyncArgs(const std::string& mode) {
+  return Json{{"sync",
+               {{"mode", mode},
+                {"alwaysOnTop", true},
+                {"snapshot",
+                 {{"authenticated", true},
+                  {"sessionKey", "user-1:1"},
+                  {"active", true},
+                  {"running", true},
+                  {"canSkip", false},
+                  {"status", "FOCUS"},
+                  {"displaySeconds", 60},
+                  {"capturedAt", 0},
+                  {"clockDirection", "down"},
+                  {"theme", "dark"},
+                  {"language", "en"},
+                  {"labels",
+                   {{"idle", "Ready"},
+                    {"pause", "Pause"},
+                    {"resume", "Resume"},
+                    {"skip", "Skip"},
+                    {"hide", "Hide"}}}}}}}};
+}
 
 }  // namespace veltumo::testing

@@ -92,29 +92,6 @@ Json summaryArgs(const std::string& status, bool active, bool running, const std
                 {"language", lang}}}};
 }
 
-Json signedInSync(const std::string& mode) {
-  return Json{{"sync",
-               {{"mode", mode},
-                {"alwaysOnTop", true},
-                {"snapshot",
-                 {{"authenticated", true},
-                  {"sessionKey", "user-1:1"},
-                  {"active", true},
-                  {"running", true},
-                  {"canSkip", false},
-                  {"status", "FOCUS"},
-                  {"displaySeconds", 60},
-                  {"capturedAt", 0},
-                  {"clockDirection", "down"},
-                  {"theme", "dark"},
-                  {"language", "en"},
-                  {"labels",
-                   {{"idle", "Ready"},
-                    {"pause", "Pause"},
-                    {"resume", "Resume"},
-                    {"skip", "Skip"},
-                    {"hide", "Hide"}}}}}}}};
-}
 
 class TrayTest : public ::testing::Test {
  protected:
@@ -152,7 +129,7 @@ TEST_F(TrayTest, StartUpCreatesTheIdleTrayAndASummaryRebuildsMenuAndTooltip) {
 TEST_F(TrayTest, MiniTimerItemFollowsTheMiniTimer) {
   ASSERT_TRUE(core->startUp().ok());
   EXPECT_EQ(miniItem(), "!show_mini:Show Mini Timer");
-  ASSERT_TRUE(call("sync_mini_timer", signedInSync("off")).ok());
+  ASSERT_TRUE(call("sync_mini_timer", testing::signedInSyncArgs("off")).ok());
   EXPECT_EQ(miniItem(), "show_mini:Show Mini Timer");
   core->onTrayMenuItem("show_mini");
   EXPECT_TRUE(shell.windowVisible("mini-timer"));

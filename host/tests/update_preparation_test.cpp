@@ -17,29 +17,6 @@ namespace {
 using testing::breakLock;
 using testing::TempFolder;
 
-Json alwaysSync() {
-  return Json{{"sync",
-               {{"mode", "always"},
-                {"alwaysOnTop", true},
-                {"snapshot",
-                 {{"authenticated", true},
-                  {"sessionKey", "user-1:1"},
-                  {"active", true},
-                  {"running", true},
-                  {"canSkip", false},
-                  {"status", "FOCUS"},
-                  {"displaySeconds", 60},
-                  {"capturedAt", 0},
-                  {"clockDirection", "down"},
-                  {"theme", "dark"},
-                  {"language", "en"},
-                  {"labels",
-                   {{"idle", "Ready"},
-                    {"pause", "Pause"},
-                    {"resume", "Resume"},
-                    {"skip", "Skip"},
-                    {"hide", "Hide"}}}}}}}};
-}
 
 class UpdatePreparationTest : public ::testing::Test {
  protected:
@@ -49,7 +26,7 @@ class UpdatePreparationTest : public ::testing::Test {
     options.dataFolder = folder.path();
     core.emplace(shell, std::move(options));
     EXPECT_TRUE(core->startUp().ok());
-    EXPECT_TRUE(core->onCommand("sync_mini_timer", alwaysSync()).ok());
+    EXPECT_TRUE(core->onCommand("sync_mini_timer", testing::signedInSyncArgs("always")).ok());
     EXPECT_TRUE(core->onCommand("sync_taskbar_progress",
                                 {{"update", {{"state", "normal"}, {"progress", 40}}}})
                     .ok());
