@@ -8,15 +8,21 @@ export interface Category {
   created_at: string;
 }
 
+/** A refused or failed category operation; `code` is set where the caller must react. */
+export interface CategoryError {
+  message: string;
+  code?: string;
+}
+
 export interface CategoryResult<T> {
   data: T | null;
-  error: { message: string; code?: string } | null;
+  error: CategoryError | null;
 }
 
 export interface CategoriesContextValue {
   categories: Category[];
   loading: boolean;
   addCategory: (name: string, color?: string) => Promise<CategoryResult<Category> | undefined>;
-  deleteCategory: (id: string) => Promise<{ error: { message: string; code?: string } | null }>;
+  deleteCategory: (id: string) => Promise<{ error: CategoryError | null }>;
   refetch: () => Promise<void>;
 }

@@ -1,0 +1,42 @@
+import type { CSSProperties } from 'react';
+import { useTranslation } from '../../contexts/LanguageContext';
+import { categoryDisplayColor, categoryDisplayName, type CategoryLike } from './categoryDisplay';
+
+export type CategoryBadgeProps =
+  | { category: CategoryLike | null | undefined; name?: never; color?: never; className?: string }
+  | { category?: never; name: string | null | undefined; color?: string | null; className?: string };
+
+/** A one-line chip naming a category in its display colour; draws nothing without a name. */
+export function CategoryBadge(props: CategoryBadgeProps) {
+  const t = useTranslation();
+  const name = props.category ? props.category.name : props.name;
+  if (!name) return null;
+  const color = props.category ? categoryDisplayColor(props.category) : categoryDisplayColor(name, props.color);
+  const label = categoryDisplayName(name, t);
+
+  // The colour goes in through a custom property so that the mixes below follow the theme's text colour.
+  const style = {
+    '--category-color': color,
+    color: 'color-mix(in srgb, var(--category-color) 70%, rgb(var(--color-espresso)))',
+    borderColor: 'color-mix(in srgb, var(--category-color) 70%, rgb(var(--color-espresso)))',
+    backgroundColor: 'color-mix(in srgb, var(--category-color) 8%, transparent)',
+    borderRadius: 'var(--radius-badge)',
+    height: '1.25rem',
+    paddingInline: '0.5rem',
+    fontSize: '10px',
+    letterSpacing: '0.12em',
+  } as CSSProperties;
+
+  return (
+    <span
+      className={`inline-flex max-w-full items-center border font-mono-ui font-bold uppercase ${
+        props.className ?? ''
+      }`}
+      style={style}
+      title={label}
+      data-category-color={color}
+    >
+      <span className="truncate whitespace-nowrap">{label}</span>
+    </span>
+  );
+}
