@@ -1,5 +1,5 @@
 import { Trash2 } from 'lucide-react';
-import { useLayoutEffect, useRef } from 'react';
+import { useRef } from 'react';
 import { useTranslation } from '../../contexts/LanguageContext';
 import { DialogFrame } from '../dialog/DialogFrame';
 
@@ -16,12 +16,6 @@ export function DeleteCategoryDialog({ name, deleting, onCancel, onConfirm }: De
   const t = useTranslation();
   const cancelButton = useRef<HTMLButtonElement>(null);
 
-  // The frame focuses its close button on the next frame; this runs after it, so Cancel ends up focused.
-  useLayoutEffect(() => {
-    const frame = requestAnimationFrame(() => cancelButton.current?.focus());
-    return () => cancelAnimationFrame(frame);
-  }, []);
-
   const close = () => {
     if (!deleting) onCancel();
   };
@@ -33,6 +27,7 @@ export function DeleteCategoryDialog({ name, deleting, onCancel, onConfirm }: De
       onClose={close}
       closeOnKey={!deleting}
       closeOnBackdrop={!deleting}
+      initialFocus={cancelButton}
       centered
     >
       <div className="flex flex-col gap-4 p-5">

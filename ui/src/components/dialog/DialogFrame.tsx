@@ -1,5 +1,5 @@
 import { X } from 'lucide-react';
-import { useId, useRef, type ReactNode } from 'react';
+import { useId, useRef, type ReactNode, type RefObject } from 'react';
 import { useModalLayer } from './useModalLayer';
 
 export interface DialogFrameProps {
@@ -15,6 +15,8 @@ export interface DialogFrameProps {
   /** Keep the dialog centred on narrow screens instead of docking it to the bottom edge. */
   centered?: boolean;
   className?: string;
+  /** What takes focus when the dialog opens; the close button by default. */
+  initialFocus?: RefObject<HTMLElement | null>;
 }
 
 /** The one frame of every modal dialog: overlay, bracketed title, close button, focus handling. */
@@ -28,11 +30,12 @@ export function DialogFrame({
   closeOnKey = true,
   centered = false,
   className = '',
+  initialFocus,
 }: DialogFrameProps) {
   const titleId = useId();
   const dialog = useRef<HTMLDivElement>(null);
   const closeButton = useRef<HTMLButtonElement>(null);
-  useModalLayer({ container: dialog, onClose, initialFocus: closeButton, closeOnKey });
+  useModalLayer({ container: dialog, onClose, initialFocus: initialFocus ?? closeButton, closeOnKey });
 
   return (
     <div
