@@ -6,6 +6,7 @@ import { AuthProvider, useAuth } from './contexts/auth/AuthContext';
 import { DesktopDeepLinkListener } from './contexts/auth/DesktopDeepLinkListener';
 import { isDesktop } from './entry/runtimeKind';
 import { AppRoutes } from './routing/AppRoutes';
+import { DesktopUpdaterProvider } from './desktop/updater/DesktopUpdaterProvider';
 
 function Router({ children }: { children: ReactNode }) {
   return isDesktop() ? <HashRouter>{children}</HashRouter> : <BrowserRouter>{children}</BrowserRouter>;
@@ -24,9 +25,11 @@ export default function App() {
       <Router>
         <AuthProvider>
           {isDesktop() && <DesktopDeepLinkListener />}
-          <UserScopedTheme>
-            <AppRoutes />
-          </UserScopedTheme>
+          <DesktopUpdaterProvider>
+            <UserScopedTheme>
+              <AppRoutes />
+            </UserScopedTheme>
+          </DesktopUpdaterProvider>
         </AuthProvider>
       </Router>
     </LanguageProvider>

@@ -9,6 +9,21 @@ import type {
   TraySummary,
 } from './records';
 
+/** A newer release the shell's updater found; `handle` names it in the other updater services. */
+export interface UpdaterRelease {
+  handle: number;
+  version: string;
+  currentVersion: string;
+  notes: string | null;
+  pubDate: string | null;
+}
+
+/** Download progress of one update handle. */
+export type UpdaterProgress =
+  | { handle: number; event: 'Started'; contentLength: number | null }
+  | { handle: number; event: 'Progress'; chunkLength: number }
+  | { handle: number; event: 'Finished' };
+
 // Every host command the UI may call: its named arguments and its answer.
 export interface DesktopCommands {
   show_main_window: { args: Record<string, never>; result: null };
@@ -32,6 +47,10 @@ export interface DesktopCommands {
   get_deep_link_launch_urls: { args: Record<string, never>; result: string[] };
   open_url: { args: { url: string }; result: null };
   get_app_version: { args: Record<string, never>; result: string };
+  updater_check: { args: { timeoutMs: number }; result: UpdaterRelease | null };
+  updater_download: { args: { handle: number }; result: null };
+  updater_install: { args: { handle: number }; result: null };
+  updater_release: { args: { handle: number }; result: null };
 }
 
 export type DesktopCommandName = keyof DesktopCommands;
@@ -43,6 +62,7 @@ export interface DesktopEvents {
   'veltumo://runtime-resumed': null;
   'veltumo://mini-timer-state': MiniTimerSnapshot | null;
   'veltumo://deep-link': string[];
+  'veltumo://updater-progress': UpdaterProgress;
 }
 
 export type DesktopEventName = keyof DesktopEvents;
