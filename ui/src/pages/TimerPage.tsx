@@ -1,5 +1,81 @@
-import { PlaceholderPage } from './PlaceholderPage';
+import { useCallback, useState } from 'react';
+import { CycleCompleteScreen, SessionCompleteScreen } from '../components/timer/CompletionScreens';
+import { ConfigurationView } from '../components/timer/ConfigurationView';
+import { PlannedFocusDialog } from '../components/timer/PlannedFocusDialog';
+import { SessionView } from '../components/timer/SessionView';
+import { modeLabelKey } from '../components/timer/timerLabels';
+import { isInProgress, pickCompletionScreen, type ScreenCompletion } from '../components/timer/timerPageState';
+import { useCategoryNamer } from '../components/timer/useCategoryName';
+import { useTranslation } from '../contexts/LanguageContext';
+import type { StopAndSaveResult } from '../contexts/timer/timerTypes';
+import { useTimer } from '../contexts/timer/useTimer';
 
+/** The timer page at "/timer": configure, run, and see the end of a focus session. */
 export default function TimerPage() {
-  return <PlaceholderPage titleKey="nav.timer" />;
+  const t = useTranslation();
+  const timer = useTimer();
+  const nameOf = useCategoryNamer();
+  const [screenCompletion, setScreenCompletion] = useState<ScreenCompletion | null>(null);
+
+  const recordCountCompletion = useCallback((completion: ScreenCompletion, saved: Promise<StopAndSaveResult>) => {
+    setScreenCompletion(completion);
+    saved.then(
+      (result) =>
+        setScreenCompletion((current) =>
+          current === completion ? { ...completion, seconds: result.elapsedSeconds } : current,
+        ),
+      (error: unknown) => console.error('[timer] could not save the session', error),
+    );
+  }, []);
+
+  const inProgress = isInProgress({
+    mode: timer.mode,
+    isRunning: timer.isRunning,
+    secondsLeft: timer.secondsLeft,
+    secondsElapsed: timer.secondsElapsed,
+    freeCountdownTarget: timer.freeCountdownTarget,
+    stopwatchDisplaySeconds: timer.stopwatchDisplaySeconds,
+    phaseLength: timer.phaseDurationSeconds(timer.phase),
+  });
+  const sessionView = timer.mode === 'pomodoro' ? timer.pomodoroSession.isVisible : inProgress;
+  const completion = pickCompletionScreen(timer.pomodoroCycleCompletion, screenCompletion, timer.sessionCompletion);
+  const queueCompletion = timer.queueCompletion;
+
+  let view;
+  if (completion?.kind === 'cycle') {
+    view = (
+      <CycleCompleteScreen completion={completion.completion} onNewSession={timer.dismissPomodoroCycleCompletion} />
+    );
+  } else if (completion?.kind === 'session') {
+    const fallback =
+      timer.activeTaskTitle ||
+      nameOf(timer.categoryId) ||
+      (timer.mode === 'pomodoro' ? 'Veltumo' : t(modeLabelKey(timer.mode)));
+    view = (
+      <SessionCompleteScreen
+        completion={completion.completion}
+        contextName={completion.completion.taskTitle || nameOf(completion.completion.categoryId) || fallback}
+        onConfigureNew={() => {
+          setScreenCompletion(null);
+          timer.dismissSessionCompletion();
+        }}
+      />
+    );
+  } else if (sessionView) {
+    view = <SessionView onCountComplete={recordCountCompletion} onExit={() => setScreenCompletion(null)} />;
+  } else {
+    view = <ConfigurationView />;
+  }
+
+  return (
+    <>
+      {view}
+      {queueCompletion && (
+        <PlannedFocusDialog
+          completion={queueCompletion}
+          name={queueCompletion.taskTitle || nameOf(queueCompletion.categoryId)}
+        />
+      )}
+    </>
+  );
 }

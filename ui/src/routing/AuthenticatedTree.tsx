@@ -2,7 +2,15 @@ import { lazy, useEffect } from 'react';
 import { Navigate, Route, Routes } from 'react-router';
 import { SectionBoundary } from '../components/SectionBoundary';
 import { LayoutShell } from '../components/layout/LayoutShell';
+import { TimerShellBridge } from '../components/timer/TimerShellBridge';
+import { AlertServiceProvider } from '../contexts/audio/AlertServiceProvider';
+import { FocusAudioProvider } from '../contexts/audio/FocusAudioProvider';
+import { SoundLibraryProvider } from '../contexts/audio/SoundLibraryProvider';
 import { useAuth } from '../contexts/auth/AuthContext';
+import { CategoriesProvider } from '../contexts/categories/CategoriesProvider';
+import { PictureInPictureProvider } from '../contexts/pip/PictureInPictureProvider';
+import { SessionRecorderProvider } from '../contexts/sessions/SessionRecorderProvider';
+import { TimerProvider } from '../contexts/timer/TimerProvider';
 import HomePage from '../pages/HomePage';
 import TimerPage from '../pages/TimerPage';
 import { removeLegacyKeys } from './legacyKeys';
@@ -14,13 +22,38 @@ const ReportsPage = lazy(() => import('../pages/ReportsPage'));
 
 /**
  * Everything that belongs to one signed-in user. The parent keys it by user id, so a change of user
- * builds it anew and no state of one user reaches the next.
+ * builds it anew and no state of one user reaches the next. Services start in order: each one may use
+ * those outside it (categories, focus audio, sound library, then the timer engine with its recorder and
+ * alerts, then the floating mini timer toggle).
  */
 export function AuthenticatedTree() {
   const { user } = useAuth();
   const userId = user?.id;
   useEffect(() => removeLegacyKeys(), [userId]);
 
+  return (
+    <CategoriesProvider>
+      <FocusAudioProvider>
+        <SoundLibraryProvider>
+          <AlertServiceProvider>
+            <SessionRecorderProvider>
+              <TimerProvider>
+                <PictureInPictureProvider>
+                  <TimerShellBridge>
+                    <AppPages />
+                  </TimerShellBridge>
+                </PictureInPictureProvider>
+              </TimerProvider>
+            </SessionRecorderProvider>
+          </AlertServiceProvider>
+        </SoundLibraryProvider>
+      </FocusAudioProvider>
+    </CategoriesProvider>
+  );
+}
+
+/** The routes inside the layout shell. */
+function AppPages() {
   return (
     <Routes>
       <Route element={<LayoutShell />}>

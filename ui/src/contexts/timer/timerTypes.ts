@@ -176,3 +176,19 @@ export interface TimerContextValue extends TimerState, TimerOperations {
   /** A timer session exists (study-cycle step open, count mode in use, or a visible Pomodoro session). */
   hasTimerSession: boolean;
 }
+
+/**
+ * The clock values that change every second while a clock runs. They live in their own context so
+ * that readers who do not show the clock are not re-rendered on every tick.
+ */
+export interface TimerClockValue {
+  secondsLeft: number;
+  secondsElapsed: number;
+  stopwatchDisplaySeconds: number;
+}
+
+/** Everything the service offers except the live clock values; it changes only with the shape. */
+export interface TimerStatusValue
+  extends Omit<TimerContextValue, keyof TimerClockValue | 'pomodoroSession'> {
+  pomodoroSession: Omit<PomodoroSessionView, 'secondsLeft'>;
+}

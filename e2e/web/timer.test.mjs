@@ -1,0 +1,158 @@
+// The timer page against a real server: a custom one-minute Pomodoro runs out on a controlled clock and
+// its focus session is stored under the chosen category; a countdown finished early stores its minutes.
+
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { startApp, uniqueEmail } from './harness.mjs';
+
+let app;
+before(async () => {
+  app = await startApp();
+});
+after(async () => {
+  await app?.stop();
+});
+
+const PASSWORD = 'correct-horse-1';
+
+/** A new account, signed up in a fresh profile whose clock the test drives. */
+async function signedUpPage() {
+  const email = uniqueEmail();
+  const page = await app.newPage();
+  await page.clock.install();
+  await page.goto('/login?mode=signup');
+  await page.getByLabel('Display name').fill('Timer Tester');
+  await page.getByLabel('Email').fill(email);
+  await page.getByLabel('Password').fill(PASSWORD);
+  await page.getByRole('button', { name: 'Create a free account' }).click();
+  await page.waitForURL((url) => url.pathname === '/app');
+  return { page, email };
+}
+
+/** Reads the account's rows through the REST interface, as the account itself. */
+async function rest(email, path) {
+  const { anonKey } = await (await fetch(`${app.url}/config.json`)).json();
+  const auth = await fetch(`${app.url}/auth/v1/token?grant_type=password`, {
+    method: 'POST',
+    headers: { apikey: anonKey, 'content-type': 'application/json' },
+    body: JSON.stringify({ email, password: PASSWORD }),
+  });
+  assert.equal(auth.status, 200, await auth.clone().text());
+  const { access_token: token } = await auth.json();
+  const response = await fetch(`${app.url}/rest/v1/${path}`, {
+    headers: { apikey: anonKey, authorization: `Bearer ${token}` },
+  });
+  assert.equal(response.status, 200, await response.clone().text());
+  return response.json();
+}
+
+/** Waits until the account has exactly `count` focus sessions (the insert is not awaited by the UI). */
+async function focusSessions(email, count) {
+  const until = Date.now() + 10_000;
+  for (;;) {
+    const rows = await rest(email, 'focus_sessions?select=duration_minutes,session_type,is_manual,category_id');
+    if (rows.length >= count || Date.now() > until) return rows;
+    await new Promise((r) => setTimeout(r, 200));
+  }
+}
+
+async function createCategory(page, name) {
+  await page.getByRole('button', { name: 'New category' }).click();
+  await page.getByPlaceholder('Category name').fill(name);
+  await page.getByRole('button', { name: 'Create' }).click();
+  // The new category becomes the selected one.
+  const selector = page.getByLabel('Category', { exact: true });
+  await page.waitForFunction(
+    ([element, expected]) => element.selectedOptions[0]?.textContent === expected,
+    [await selector.elementHandle(), name],
+  );
+}
+
+describe('timer page', () => {
+  test('a one-minute custom Pomodoro runs out and is stored with its category', async () => {
+    const { page, email } = await signedUpPage();
+    await page.goto('/timer');
+    await createCategory(page, 'Violin');
+
+    await page.getByRole('button', { name: 'Custom' }).click();
+    const custom = page.getByLabel('Custom duration in minutes');
+    await custom.fill('601');
+    await page.getByText('Use a value between 1 and 600.').waitFor();
+    assert.equal(await page.getByRole('button', { name: 'Start focus' }).isDisabled(), true);
+
+    await custom.fill('1');
+    await page.getByRole('button', { name: 'Start focus' }).click();
+    await page.getByRole('heading', { name: 'Active session' }).waitFor();
+    assert.match(await page.getByRole('timer').innerText(), /^0[01]:\d\d$/);
+
+    await page.clock.fastForward('01:05');
+    await page.getByRole('button', { name: 'Start break' }).waitFor();
+    assert.equal((await page.getByTestId('session-state').textContent()).trim(), 'Focus complete');
+
+    const [violin] = await rest(email, 'categories?select=id,name&name=eq.Violin');
+    assert.ok(violin, 'the category was stored');
+    const rows = await focusSessions(email, 1);
+    assert.equal(rows.length, 1);
+    assert.equal(Number(rows[0].duration_minutes), 1);
+    assert.equal(rows[0].session_type, 'pomodoro');
+    assert.equal(rows[0].category_id, violin.id);
+  });
+
+  test('a countdown in Timer mode completed early stores its elapsed minutes', async () => {
+    const { page, email } = await signedUpPage();
+    await page.goto('/timer');
+    await createCategory(page, 'Chess');
+
+    await page.getByRole('button', { name: 'Timer', exact: true }).click();
+    await page.getByRole('button', { name: '25 minutes' }).click();
+    await page.getByRole('button', { name: 'Start focus' }).click();
+    await page.getByRole('heading', { name: 'Active session' }).waitFor();
+
+    // Ninety seconds in, with the clock held still so the elapsed time is exact.
+    const startedAt = await page.evaluate(() => Date.now());
+    await page.clock.pauseAt(startedAt + 90_000);
+    // Fifteen idle seconds of a running clock hid everything but the timer; a mouse move brings it back.
+    await page.locator('[data-zen="true"]').waitFor();
+    await page.mouse.move(40, 40);
+    await page.locator('[data-zen="false"]').waitFor();
+    await page.getByRole('button', { name: 'More options' }).click();
+    await page.getByRole('button', { name: 'Complete', exact: true }).click();
+    await page.getByText('Session complete').waitFor();
+    assert.equal(await page.getByText('01:30', { exact: true }).count(), 1);
+    await page.clock.resume();
+
+    const [chess] = await rest(email, 'categories?select=id&name=eq.Chess');
+    const rows = await focusSessions(email, 1);
+    assert.equal(rows.length, 1);
+    assert.equal(rows[0].session_type, 'timer');
+    assert.equal(Number(rows[0].duration_minutes), 1.5);
+    assert.equal(rows[0].category_id, chess.id);
+  });
+
+  test('the floating mini timer opens in its own window, the strip gives way, and Exit there ends the session', async () => {
+    const { page } = await signedUpPage();
+    await page.goto('/timer');
+    await createCategory(page, 'Poetry');
+    await page.getByRole('button', { name: 'Free', exact: true }).click();
+    await page.getByRole('button', { name: 'Start focus' }).click();
+    await page.getByRole('heading', { name: 'Active session' }).waitFor();
+
+    await page.getByRole('link', { name: 'Reports' }).first().click();
+    await page.waitForURL((url) => url.pathname === '/reports');
+    const strip = page.locator('aside [data-testid="global-mini-timer"]');
+    await strip.waitFor();
+
+    const opened = page.context().waitForEvent('page');
+    await strip.getByRole('button', { name: 'Toggle Floating Mini-Timer (Alt + P)' }).click();
+    const floating = await opened;
+    await floating.getByRole('timer').waitFor();
+    assert.equal(await floating.getByText('Poetry').count(), 1);
+    await strip.waitFor({ state: 'detached' });
+
+    const closed = floating.waitForEvent('close');
+    await floating.getByRole('button', { name: 'Exit' }).click();
+    await closed;
+    // The session is over, so the strip stays away although the floating window is gone.
+    assert.equal(await page.getByTestId('global-mini-timer').count(), 0);
+  });
+});

@@ -1,0 +1,67 @@
+import { PictureInPicture2, Volume2 } from 'lucide-react';
+import { useContext } from 'react';
+import { useNavigate } from 'react-router';
+import { useTranslation } from '../../contexts/LanguageContext';
+import { FocusAudioContext } from '../../contexts/audio/focusAudioContext';
+import { usePictureInPicture } from '../../contexts/pip/usePictureInPicture';
+import { useTimer } from '../../contexts/timer/useTimer';
+import { formatClock } from '../../timer/clock';
+import { TimerIndicator } from './TimerIndicator';
+import { summarizeTimer } from './timerSummary';
+import { useCategoryNamer } from './useCategoryName';
+
+export type StripPlacement = 'sidebar' | 'bottom';
+
+/** The running-timer strip the layout shell shows on other pages (test id "global-mini-timer"). */
+export function TimerStrip({ placement }: { placement: StripPlacement }) {
+  const t = useTranslation();
+  const timer = useTimer();
+  const navigate = useNavigate();
+  const floating = usePictureInPicture();
+  const nameOf = useCategoryNamer();
+  const summary = summarizeTimer(timer, nameOf(timer.categoryId), t);
+  const clock = formatClock(summary.shownSeconds);
+  const audio = useContext(FocusAudioContext);
+  const mobile = placement === 'bottom';
+  const audible = Boolean(audio?.isPlaying && !audio.isMuted);
+  const label = [summary.title, summary.status, clock, t('nav.timer')].join(' — ');
+  const pipLabel = t('timer.pipToggle');
+
+  return (
+    <div
+      data-testid="global-mini-timer"
+      data-placement={placement}
+      className={`dw-persistent-control flex items-stretch gap-1 ${mobile ? 'mx-2 mb-2' : ''}`}
+    >
+      <button
+        type="button"
+        className="flex min-w-0 flex-1 items-center gap-2 px-3 py-2 text-left"
+        aria-label={label}
+        onClick={() => navigate(timer.activeCycle ? '/cycles' : '/timer')}
+      >
+        <TimerIndicator running={summary.running} isBreak={summary.isBreak} />
+        <span className="flex min-w-0 flex-1 flex-col">
+          <span className="flex items-center gap-2">
+            <span className="dw-label-meta truncate text-espresso">{summary.status}</span>
+            {summary.stage && <span className="dw-label-meta text-espresso-faint">{summary.stage}</span>}
+          </span>
+          {mobile && <span className="truncate text-xs text-espresso-soft">{summary.context}</span>}
+        </span>
+        {mobile && audible && (
+          <Volume2 size={14} aria-hidden="true" className="text-espresso-soft" data-testid="strip-audio" />
+        )}
+        <span className="font-mono-ui text-sm font-bold tabular-nums text-espresso">{clock}</span>
+      </button>
+      <button
+        type="button"
+        className={`dw-button dw-button-ghost dw-button-sm h-auto px-2 ${mobile ? 'hidden sm:inline-flex' : ''}`}
+        aria-label={pipLabel}
+        title={pipLabel}
+        aria-pressed={floating.isActive}
+        onClick={floating.toggleFloatingTimer}
+      >
+        <PictureInPicture2 size={14} aria-hidden="true" />
+      </button>
+    </div>
+  );
+}

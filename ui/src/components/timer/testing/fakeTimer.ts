@@ -1,0 +1,94 @@
+import { vi } from 'vitest';
+import type { PomodoroSessionView, TimerContextValue } from '../../../contexts/timer/timerTypes';
+import { timerSessionExists } from '../timerSummary';
+
+const IDLE_SESSION: PomodoroSessionView = {
+  status: 'idle',
+  phase: 'work',
+  isRunning: false,
+  isBreak: false,
+  isVisible: false,
+  primaryAction: null,
+  secondsLeft: 3000,
+  currentSession: 1,
+  completedSessions: 0,
+  totalSessions: 4,
+  categoryId: null,
+  taskId: null,
+  taskTitle: null,
+  pendingTransition: null,
+};
+
+export type FakeTimerOverrides = Partial<Omit<TimerContextValue, 'pomodoroSession'>> & {
+  pomodoroSession?: Partial<PomodoroSessionView>;
+};
+
+/** A timer service at rest in "pomodoro" (50/10/25/4), with spy operations; fields can be overridden. */
+export function fakeTimer(overrides: FakeTimerOverrides = {}): TimerContextValue {
+  const { pomodoroSession, ...rest } = overrides;
+  const settings = rest.settings ?? {
+    workMinutes: 50,
+    shortBreakMinutes: 10,
+    longBreakMinutes: 25,
+    longBreakInterval: 4,
+    stopwatchMinutes: 50,
+  };
+  const base: TimerContextValue = {
+    mode: 'pomodoro',
+    phase: 'work',
+    isRunning: false,
+    secondsLeft: settings.workMinutes * 60,
+    secondsElapsed: 0,
+    freeCountdownTarget: null,
+    pomodoroQueue: null,
+    pomodoroQueueIndex: 0,
+    activeTaskId: null,
+    activeTaskTitle: null,
+    categoryId: null,
+    workSessionsCompleted: 0,
+    pomodoroCycleActive: false,
+    pendingPhaseTransition: null,
+    pomodoroCycleCompletion: null,
+    queueCompletion: null,
+    sessionCompletion: null,
+    activeCycle: null,
+    manualZenActive: false,
+    settings,
+    autoStartBreak: false,
+    autoStartPomodoro: false,
+    enableDesktopNotifications: false,
+    stopwatchDisplaySeconds: 0,
+    sessionProgress: { completed: 0, total: 4 },
+    pomodoroSession: { ...IDLE_SESSION, ...pomodoroSession },
+    hasTimerSession: false,
+    start: vi.fn(),
+    pause: vi.fn(),
+    reset: vi.fn(),
+    skipPhase: vi.fn(),
+    finishEarly: vi.fn(),
+    stopAndSaveStopwatch: vi.fn(async () => ({ elapsedSeconds: 0, durationMinutes: 0, persisted: true, error: null })),
+    exitSession: vi.fn(),
+    switchMode: vi.fn(),
+    startFreeCountdown: vi.fn(),
+    loadPomodoroQueue: vi.fn(),
+    runPomodoroPrimaryAction: vi.fn(),
+    dismissQueueCompletion: vi.fn(),
+    dismissSessionCompletion: vi.fn(),
+    dismissPomodoroCycleCompletion: vi.fn(),
+    setSettings: vi.fn(),
+    setCategoryId: vi.fn(),
+    setAutoStartBreak: vi.fn(),
+    setAutoStartPomodoro: vi.fn(),
+    setEnableDesktopNotifications: vi.fn(),
+    setActiveCycle: vi.fn(),
+    toggleManualZen: vi.fn(),
+    phaseDurationSeconds: (phase) => {
+      if (phase === 'short_break') return settings.shortBreakMinutes * 60;
+      if (phase === 'long_break') return settings.longBreakMinutes * 60;
+      return settings.workMinutes * 60;
+    },
+  };
+  const merged = { ...base, ...rest };
+  if ('hasTimerSession' in rest) return merged;
+  return { ...merged, hasTimerSession: timerSessionExists(merged) };
+}

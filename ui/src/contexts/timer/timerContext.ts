@@ -1,0 +1,12 @@
+import { createContext } from 'react';
+import type { TimerClockValue, TimerContextValue, TimerStatusValue } from './timerTypes';
+
+// Three views of one engine:
+// - TimerStatusContext: state, settings, operations and derived values without the live seconds; its
+//   value changes only when the shape changes (start, pause, phase end, settings...), never on ticks.
+// - TimerClockContext: { secondsLeft, secondsElapsed, stopwatchDisplaySeconds }; changes once per
+//   second of a running clock (the 250 ms tick only publishes when a whole second changes).
+// - TimerContext: both together (the full TimerContextValue) for the screens that show the clock.
+export const TimerStatusContext = createContext<TimerStatusValue | null>(null);
+export const TimerClockContext = createContext<TimerClockValue | null>(null);
+export const TimerContext = createContext<TimerContextValue | null>(null);

@@ -1,0 +1,208 @@
+import type { ClockDirection, MiniTimerLabels } from '../desktop/records';
+import type { ActiveStudyCycle, PomodoroPhase, TimerMode } from '../contexts/timer/timerTypes';
+import { formatClock } from './clock';
+import { openCycleStep } from './sessionView';
+import { isBreakPhase } from './timerSettings';
+
+export type Translate = (key: string, values?: Record<string, string | number>) => string;
+
+/** What the desktop summary needs from the engine at one moment. */
+export interface SummaryInput {
+  mode: TimerMode;
+  phase: PomodoroPhase;
+  isRunning: boolean;
+  secondsLeft: number;
+  stopwatchDisplaySeconds: number;
+  freeCountdownTarget: number | null;
+  /** `phaseDurationSeconds` of the current phase. */
+  phaseSeconds: number;
+  activeCycle: ActiveStudyCycle | null;
+  hasTimerSession: boolean;
+  pomodoroVisible: boolean;
+  currentSession: number;
+  totalSessions: number;
+  activeTaskTitle: string | null;
+  categoryId: string | null;
+}
+
+export interface DesktopSummary {
+  active: boolean;
+  running: boolean;
+  shownSeconds: number;
+  isBreak: boolean;
+  clockDirection: ClockDirection;
+  totalSeconds: number;
+  canSkip: boolean;
+  stage: string | null;
+  /** The mini timer's status line. */
+  status: string;
+  context: string | null;
+  trayStatus: string;
+}
+
+const PHASE_LABELS: Record<PomodoroPhase, string> = {
+  work: 'timer.phaseFocus',
+  short_break: 'timer.phaseShortBreak',
+  long_break: 'timer.phaseLongBreak',
+};
+
+export function phaseLabelKey(phase: PomodoroPhase): string {
+  return PHASE_LABELS[phase];
+}
+
+const MODE_LABELS: Record<TimerMode, string> = {
+  pomodoro: 'timer.pomodoro',
+  stopwatch: 'timer.timerMode',
+  free: 'timer.freeMode',
+};
+
+export function modeLabelKey(mode: TimerMode): string {
+  return MODE_LABELS[mode];
+}
+
+function stepType(step: Record<string, unknown>): unknown {
+  return step.item_type ?? step.type;
+}
+
+/**
+ * The timer's values as the desktop host shows them (mini timer, tray, taskbar). A registered
+ * study-cycle step takes precedence over the engine's own clock. `categoryName` gives the display
+ * name of a category id, or null when the id is unknown.
+ */
+export function desktopSummary(
+  input: SummaryInput,
+  t: Translate,
+  categoryName: (categoryId: string) => string | null,
+): DesktopSummary {
+  const step = openCycleStep(input.activeCycle);
+  const cycle = step ? input.activeCycle : null;
+  const pomodoro = input.mode === 'pomodoro';
+  const active = input.hasTimerSession;
+  const running = cycle ? cycle.isRunning : input.isRunning;
+
+  let shownSeconds = input.stopwatchDisplaySeconds;
+  if (cycle) shownSeconds = cycle.secondsLeft;
+  else if (pomodoro) shownSeconds = input.secondsLeft;
+  const stepBreak = step ? stepType(step) === 'short_break' || stepType(step) === 'long_break' : false;
+  const isBreak = step ? stepBreak : pomodoro && isBreakPhase(input.phase);
+  const clockDirection: ClockDirection =
+    step || pomodoro || input.freeCountdownTarget !== null ? 'down' : 'up';
+  const totalSeconds = step
+    ? (Number(step.duration_minutes) || 0) * 60
+    : pomodoro
+      ? input.phaseSeconds
+      : (input.freeCountdownTarget ?? 0);
+
+  let stage: string | null = null;
+  if (cycle) stage = `${cycle.index + 1}/${cycle.items.length}`;
+  else if (pomodoro && input.totalSessions > 1) stage = `${input.currentSession}/${input.totalSessions}`;
+
+  const phaseLabel = t(phaseLabelKey(input.phase));
+  const stepLabel = step && typeof step.label === 'string' ? step.label : '';
+
+  let status: string;
+  if (!active) status = t('desktop.miniTimerIdle');
+  else if (!running) status = t('desktop.trayPaused');
+  else if (step) status = stepLabel;
+  else if (isBreak) status = phaseLabel;
+  else status = t(pomodoro ? 'timer.phaseFocus' : modeLabelKey(input.mode));
+
+  let context: string | null = null;
+  if (cycle) context = cycle.name;
+  else if (input.activeTaskTitle) context = input.activeTaskTitle;
+  else if (input.categoryId && categoryName(input.categoryId)) context = categoryName(input.categoryId);
+  else if (isBreak) context = phaseLabel;
+
+  let trayStatus: string;
+  if (!active) trayStatus = t('desktop.trayIdle');
+  else {
+    let head: string;
+    if (!running) head = t('desktop.trayPaused');
+    else if (step) head = stepLabel;
+    else if (isBreak) head = t('desktop.trayBreak');
+    else if (input.mode === 'free') head = t('timer.freeMode');
+    else head = t('desktop.trayFocus');
+    const shown = Math.max(0, shownSeconds);
+    trayStatus = `${head} — ${formatClock(Math.floor(shown / 10) * 10)}`;
+  }
+
+  return {
+    active,
+    running,
+    shownSeconds,
+    isBreak,
+    clockDirection,
+    totalSeconds,
+    canSkip: Boolean(step) || (pomodoro && input.pomodoroVisible),
+    stage,
+    status,
+    context,
+    trayStatus,
+  };
+}
+
+/** The clock values of a mini timer snapshot taken at `capturedAt`. */
+export function clockCapture(
+  summary: Pick<DesktopSummary, 'shownSeconds' | 'running' | 'clockDirection'>,
+  capturedAt: number,
+): { displaySeconds: number; capturedAt: number; deadlineAt: number | null } {
+  const displaySeconds = Math.max(0, summary.shownSeconds);
+  const counting = summary.running && summary.clockDirection === 'down';
+  return { displaySeconds, capturedAt, deadlineAt: counting ? capturedAt + displaySeconds * 1000 : null };
+}
+
+/** Bookkeeping behind `sessionKey`: the number grows each time a session becomes active. */
+export interface SessionKeyBook {
+  userId: string | null;
+  active: boolean;
+  sequence: number;
+}
+
+export function nextSessionKeyBook(
+  book: SessionKeyBook | null,
+  userId: string | null,
+  active: boolean,
+): SessionKeyBook {
+  const current: SessionKeyBook =
+    book && book.userId === userId ? book : { userId, active: false, sequence: 0 };
+  if (active && !current.active) return { userId, active: true, sequence: current.sequence + 1 };
+  if (!active && current.active) return { ...current, active: false };
+  return current;
+}
+
+export function sessionKey(book: SessionKeyBook): string {
+  return `${book.userId ?? 'signed-out'}:${book.sequence}`;
+}
+
+/** Looks a category id up in the list and gives its display name, or null when it is not there. */
+export function categoryNameById(
+  categories: readonly { id: string; name: string }[],
+  displayName: (name: string) => string,
+): (categoryId: string) => string | null {
+  return (categoryId) => {
+    const found = categories.find((category) => category.id === categoryId);
+    return found ? displayName(found.name) : null;
+  };
+}
+
+/** The mini timer's button and idle labels in the current language. */
+export function miniTimerLabels(t: Translate): MiniTimerLabels {
+  return {
+    idle: t('desktop.miniTimerIdle'),
+    pause: t('timer.pause'),
+    resume: t('timer.continue'),
+    skip: t('desktop.miniTimerSkip'),
+    hide: t('desktop.miniTimerHide'),
+  };
+}
+
+/** What the taskbar progress is computed from: a bounded clock, what is left of it, and its length. */
+export function taskbarInput(
+  summary: Pick<DesktopSummary, 'clockDirection' | 'shownSeconds' | 'totalSeconds'>,
+): { bounded: boolean; remaining: number; total: number } {
+  return {
+    bounded: summary.clockDirection === 'down',
+    remaining: summary.shownSeconds,
+    total: summary.totalSeconds,
+  };
+}
