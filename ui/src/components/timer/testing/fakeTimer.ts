@@ -1,5 +1,7 @@
 import { vi } from 'vitest';
 import type { PomodoroSessionView, TimerContextValue } from '../../../contexts/timer/timerTypes';
+import { initialEngineState } from '../../../timer/engineState';
+import { DEFAULT_SETTINGS } from '../../../timer/timerSettings';
 import { timerSessionExists } from '../timerSummary';
 
 const IDLE_SESSION: PomodoroSessionView = {
@@ -26,37 +28,11 @@ export type FakeTimerOverrides = Partial<Omit<TimerContextValue, 'pomodoroSessio
 /** A timer service at rest in "pomodoro" (50/10/25/4), with spy operations; fields can be overridden. */
 export function fakeTimer(overrides: FakeTimerOverrides = {}): TimerContextValue {
   const { pomodoroSession, ...rest } = overrides;
-  const settings = rest.settings ?? {
-    workMinutes: 50,
-    shortBreakMinutes: 10,
-    longBreakMinutes: 25,
-    longBreakInterval: 4,
-    stopwatchMinutes: 50,
-  };
+  const settings = rest.settings ?? DEFAULT_SETTINGS;
+  // The engine's own resting state, less its internal timing fields.
+  const { phaseStartAt, endsAt, accumulatedSeconds, completionKey, ...state } = initialEngineState(settings);
   const base: TimerContextValue = {
-    mode: 'pomodoro',
-    phase: 'work',
-    isRunning: false,
-    secondsLeft: settings.workMinutes * 60,
-    secondsElapsed: 0,
-    freeCountdownTarget: null,
-    pomodoroQueue: null,
-    pomodoroQueueIndex: 0,
-    activeTaskId: null,
-    activeTaskTitle: null,
-    categoryId: null,
-    workSessionsCompleted: 0,
-    pomodoroCycleActive: false,
-    pendingPhaseTransition: null,
-    pomodoroCycleCompletion: null,
-    queueCompletion: null,
-    sessionCompletion: null,
-    activeCycle: null,
-    manualZenActive: false,
-    settings,
-    autoStartBreak: false,
-    autoStartPomodoro: false,
-    enableDesktopNotifications: false,
+    ...state,
     stopwatchDisplaySeconds: 0,
     sessionProgress: { completed: 0, total: 4 },
     pomodoroSession: { ...IDLE_SESSION, ...pomodoroSession },
