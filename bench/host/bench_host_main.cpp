@@ -1,10 +1,13 @@
-// veltumo-bench-host: the real host with the bench page embedded and a "bench_report" command
-// that prints a line on standard output.
+// veltumo-bench-host: the real host with the bench page embedded, a "bench_report" command that
+// prints a line on standard output, and "bench_mode", which tells the page what to do
+// ($VELTUMO_BENCH_MODE: empty for start-up and round trips, "cpu-idle" or "cpu-mini").
 #include <gio/gio.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "core/command_args.h"
 #include "core/host_core.h"
 #include "shell/gtk/gtk_app.h"
 
@@ -32,6 +35,11 @@ int main(int argc, char** argv) {
                                       std::fflush(stdout);
                                       return veltumo::Json(nullptr);
                                     });
+    core.commands().add<veltumo::NoArgs>("bench_mode",
+                                         [](const veltumo::NoArgs&) -> veltumo::CommandResult {
+                                           const char* mode = std::getenv("VELTUMO_BENCH_MODE");
+                                           return veltumo::Json(mode != nullptr ? mode : "");
+                                         });
   };
   return veltumo::runApplication(argc, argv, options);
 }

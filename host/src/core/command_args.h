@@ -2,6 +2,7 @@
 // runs.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/desktop_records.h"
@@ -100,6 +101,22 @@ struct OpenUrlArgs {
 template <class V>
 void visitFields(V& v, OpenUrlArgs& r) {
   v("url", r.url);
+}
+
+struct UpdaterCheckArgs {
+  double timeoutMs = 0;
+};
+template <class V>
+void visitFields(V& v, UpdaterCheckArgs& r) {
+  v("timeoutMs", r.timeoutMs);
+}
+
+struct UpdateHandleArgs {
+  std::uint64_t handle = 0;
+};
+template <class V>
+void visitFields(V& v, UpdateHandleArgs& r) {
+  v("handle", r.handle);
 }
 
 }  // namespace veltumo

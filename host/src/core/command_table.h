@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,14 @@ class CommandTable {
       return handler(*args);
     };
   }
+
+  // A command that may take long (network, big files): shells run it off their UI thread.
+  template <Record Args, class Handler>
+  void addBlocking(const std::string& name, Handler handler) {
+    add<Args>(name, std::move(handler));
+    blocking_.insert(name);
+  }
+  bool blocks(const std::string& name) const { return blocking_.count(name) != 0; }
 
   // A command whose arguments are already checked, while its behaviour is still to come.
   template <Record Args>
@@ -71,6 +80,7 @@ class CommandTable {
   }
 
   std::map<std::string, std::function<CommandResult(const Json&)>> commands_;
+  std::set<std::string> blocking_;
 };
 
 }  // namespace veltumo

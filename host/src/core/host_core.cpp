@@ -19,7 +19,8 @@ HostCore::HostCore(Shell& shell, HostOptions options)
       autostart_(options_.autostartFolder, options_.executablePath),
       miniTimer_(shell_, state_.miniTimer, options_.dataFolder, [this] { (void)refreshTray(); }),
       launchUrls_(deepLinkUrls(options_.launchArguments)),
-      opener_(options_.config.backendUrl) {
+      opener_(options_.config.backendUrl),
+      updater_(options_.http, options_.updater) {
   registerCommands();
 }
 
@@ -32,6 +33,7 @@ void HostCore::registerCommands() {
   registerPreferenceCommands();
   registerMiniTimerCommands();
   registerShortcutCommands();
+  registerUpdaterCommands();
 
   // Declared with their argument records so calls are checked already; their behaviour comes
   // with the rest of the desktop integration (tray, shortcuts, taskbar, notifications, updates).
@@ -236,6 +238,45 @@ void HostCore::registerShortcutCommands() {
         }
         return Json(nullptr);
       });
+}
+
+void HostCore::registerUpdaterCommands() {
+  // Checks and downloads wait on the network, and installs copy the package: they run off the UI
+  // thread.
+  commands_.addBlocking<UpdaterCheckArgs>("updater_check",
+                                          [this](const UpdaterCheckArgs& args) -> CommandResult {
+                                            return updater_.check(args.timeoutMs);
+                                          });
+  commands_.addBlocking<UpdateHandleArgs>(
+      "updater_download", [this](const UpdateHandleArgs& args) -> CommandResult {
+        auto done = updater_.download(args.handle, [this](const Json& payload) {
+          shell_.emit(kUpdaterProgressEvent, payload);
+        });
+        if (!done) {
+          return Err(done.error());
+        }
+        return Json(nullptr);
+      });
+  commands_.addBlocking<UpdateHandleArgs>("updater_install",
+                                          [this](const UpdateHandleArgs& args) -> CommandResult {
+                                            auto installed = updater_.install(args.handle);
+                                            if (!installed) {
+                                              return Err(installed.error());
+                                            }
+                                            // The new executable takes this process's place once
+                                            // the event loop has ended.
+                                            persistMiniTimerPosition();
+                                            state_.quitting = true;
+                                            shell_.relaunchApplication(installed->string());
+                                            return Json(nullptr);
+                                          });
+  commands_.add<UpdateHandleArgs>("updater_release",
+                                  [this](const UpdateHandleArgs& args) -> CommandResult {
+                                    if (auto released = updater_.release(args.handle); !released) {
+                                      return Err(released.error());
+                                    }
+                                    return Json(nullptr);
+                                  });
 }
 
 void HostCore::onHotkey(const std::string& hotkeyId, bool pressed) {

@@ -12,6 +12,7 @@
 #include "core/desktop_state.h"
 #include "core/mini_timer_controller.h"
 #include "core/runtime_config.h"
+#include "core/updater.h"
 #include "core/url_policy.h"
 #include "shell/shell.h"
 
@@ -25,6 +26,9 @@ struct HostOptions {
   // Where the log-in auto-start entry lives, and the executable it starts.
   std::optional<std::filesystem::path> autostartFolder;
   std::string executablePath;
+  // The self-updater: its settings and the network it uses (none: checks fail).
+  UpdaterSettings updater;
+  HttpClient* http = nullptr;
 };
 
 class HostCore : public ShellListener {
@@ -52,7 +56,11 @@ class HostCore : public ShellListener {
   // Saves the mini timer position, marks the host as quitting and ends the process with code 0.
   void quit();
 
+  // Stops work that runs off the UI thread (transfers of the updater), before the host goes.
+  void stopBackgroundWork() { updater_.cancel(); }
+
   CommandResult onCommand(const std::string& name, const Json& args) override;
+  bool commandBlocks(const std::string& name) const override { return commands_.blocks(name); }
   void onRelaunch(const std::vector<std::string>& arguments,
                   const std::string& workingFolder) override;
   CloseDecision onCloseRequested(const std::string& label) override;
@@ -72,6 +80,7 @@ class HostCore : public ShellListener {
   void registerPreferenceCommands();
   void registerMiniTimerCommands();
   void registerShortcutCommands();
+  void registerUpdaterCommands();
 
  public:
   // Rebuilds the tray menu and tooltip from the stored summary.
@@ -88,7 +97,7 @@ class HostCore : public ShellListener {
   std::vector<std::string> launchUrls_;  // deep links
   // Desktop notifications: to come here.
   UrlOpenerPolicy opener_;
-  // Self-updater: to come here.
+  Updater updater_;
   CommandTable commands_;
 };
 

@@ -88,6 +88,8 @@ class Shell {
 
   // Ends the event loop; the process then exits with `code`.
   virtual void exitApplication(int code) = 0;
+  // Ends the event loop; the process then starts `executable` in its place (after an update).
+  virtual void relaunchApplication(const std::string& executable) = 0;
 };
 
 enum class CloseDecision { kClose, kKeepOpen };
@@ -97,6 +99,8 @@ class ShellListener {
   virtual ~ShellListener() = default;
 
   virtual CommandResult onCommand(const std::string& name, const Json& args) = 0;
+  // Commands that may take long (network): the shell runs them off its UI thread.
+  virtual bool commandBlocks(const std::string& /*name*/) const { return false; }
   // A second launch handed over its arguments (without the program name) and working folder.
   virtual void onRelaunch(const std::vector<std::string>& arguments,
                           const std::string& workingFolder) = 0;

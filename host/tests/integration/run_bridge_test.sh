@@ -3,7 +3,8 @@
 # what the page logs: commands answered, a bridge argument error arriving as a plain string, events
 # reaching the page, refused navigation, the mini timer window opening on its own page, launch at
 # log-in and taskbar progress, and a second launch with a veltumo:// URL handed to the first
-# instance, which shows its hidden window.
+# instance, which shows its hidden window. No StatusNotifierWatcher is on this bus, and no updater
+# is configured.
 # Usage: run_bridge_test.sh PATH/TO/veltumo-test-host
 set -uo pipefail
 
@@ -31,6 +32,7 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 # Start minimized, so that only the second launch's deep link shows the window.
 echo '{"startMinimized":true}' >"$XDG_CONFIG_HOME/com.veltumo.app/desktop-preferences.json"
 export VELTUMO_TEST_LOG=$work/page.log VELTUMO_BACKEND_URL=https://abc.backend.example
+unset VELTUMO_UPDATER_ENDPOINT VELTUMO_UPDATER_PUBLIC_KEY
 touch "$VELTUMO_TEST_LOG"
 
 passed=0
@@ -76,6 +78,10 @@ check "launch at log-in answers the state read back" logged "autostart true"
 check "the autostart entry starts the host with --autostart" \
   grep -q -- '" --autostart$' "$XDG_CONFIG_HOME/autostart/com.veltumo.app.desktop"
 check "taskbar progress is sent" logged "taskbar ok"
+check "the tray takes a summary without a StatusNotifierWatcher on the bus" logged "tray ok"
+check "the host logs once that the tray icon is not shown" \
+  test "$(grep -c 'no StatusNotifierWatcher' "$work/host.out")" -eq 1
+check "an unconfigured updater rejects its check" logged "updater-check-error updater not configured"
 check "the opener refuses foreign addresses" logged \
   "open-error string open_url refused: only the backend's https sign-in addresses can be opened"
 check "messages without the bridge key are refused" \

@@ -203,4 +203,9 @@ void FakeShell::exitApplication(int code) {
   exitCode = code;
 }
 
+void FakeShell::relaunchApplication(const std::string& executable) {
+  calls.push_back("relaunch " + executable);
+  relaunchedWith = executable;
+}
+
 }  // namespace veltumo

@@ -42,6 +42,7 @@ class FakeShell : public Shell {
   std::vector<Emitted> emitted;
   std::vector<std::string> openedUrls;
   std::optional<int> exitCode;
+  std::optional<std::string> relaunchedWith;             // through relaunchApplication
   std::map<std::string, WindowSettings> createdWindows;  // through createWindow
   std::vector<std::string> hotkeyCalls;        // "unregister", "register ctrl+alt+space ..."
   std::vector<std::string> registeredHotkeys;  // ids, in registration order
@@ -81,6 +82,7 @@ class FakeShell : public Shell {
   void emit(const std::string& event, const Json& payload) override;
   Status openInBrowser(const std::string& url) override;
   void exitApplication(int code) override;
+  void relaunchApplication(const std::string& executable) override;
 
  private:
   Status windowOperation(const std::string& operation, const std::string& label);

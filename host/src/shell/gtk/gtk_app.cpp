@@ -2,9 +2,14 @@
 
 #include <gtk/gtk.h>
 
+#include <unistd.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +18,8 @@
 #include "core/data_folder.h"
 #include "core/host_core.h"
 #include "core/runtime_config.h"
+#include "core/updater_settings.h"
+#include "shell/curl_http_client.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/sleep_monitor.h"
 
@@ -25,6 +32,7 @@ constexpr const char* kBuildFailure = "error while building Veltumo";
 struct Running {
   const AppOptions* options = nullptr;
   std::unique_ptr<GtkShell> shell;
+  std::unique_ptr<CurlHttpClient> http;
   std::unique_ptr<HostCore> core;
   std::vector<std::unique_ptr<SleepMonitor>> sleepMonitors;
   bool failed = false;
@@ -52,7 +60,7 @@ bool startPrimary(GtkApplication* application,
   // 3. Log-in auto-start service: the XDG autostart entry that starts this executable with
   //    "--autostart" (HostCore reads and writes it on request).
   // 4.-8. Shared state, deep links, notifications, the URL opener and the self-updater: set up by
-  //    HostCore in that order (notifications and the updater are still to come).
+  //    HostCore in that order.
   const RuntimeConfig config = runtimeConfigFromEnvironment();
   running.shell =
       std::make_unique<GtkShell>(application, running.options->uiBundle, toJson(config));
@@ -65,6 +73,18 @@ bool startPrimary(GtkApplication* application,
     hostOptions.executablePath = executable;
     g_free(executable);
   }
+  hostOptions.updater = updaterSettingsFrom(
+      [](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+      },
+      VELTUMO_UPDATER_ENDPOINT, VELTUMO_UPDATER_PUBLIC_KEY);
+  hostOptions.updater.executablePath = hostOptions.executablePath;
+  gchar* updates = g_build_filename(g_get_user_cache_dir(), kAppIdentifier, "updates", nullptr);
+  hostOptions.updater.downloadFolder = std::filesystem::path(updates);
+  g_free(updates);
+  running.http = std::make_unique<CurlHttpClient>();
+  hostOptions.http = running.http.get();
   running.core = std::make_unique<HostCore>(*running.shell, std::move(hostOptions));
   if (running.options->extendCommands) {
     running.options->extendCommands(*running.core);
@@ -154,10 +174,29 @@ int runApplication(int argc, char** argv, const AppOptions& options) {
   int status = g_application_run(G_APPLICATION(application), argc, argv);
 
   std::optional<int> exitCode = running.shell ? running.shell->exitCode() : std::nullopt;
+  std::optional<std::string> relaunch =
+      running.shell ? running.shell->relaunchPath() : std::nullopt;
+  if (running.core) {
+    running.core->stopBackgroundWork();
+  }
+  if (running.shell) {
+    running.shell->joinWorkers();
+  }
   running.sleepMonitors.clear();
   running.core.reset();
   running.shell.reset();
+  running.http.reset();
   g_object_unref(application);
+
+  if (relaunch) {
+    // After an update: the new executable takes this process's place. The bus connection closes
+    // with the old image, so the new one becomes the single instance.
+    char* arguments[] = {relaunch->data(), nullptr};
+    execv(relaunch->c_str(), arguments);
+    std::fprintf(stderr, "veltumo: the updated program could not be started: %s\n",
+                 std::strerror(errno));
+    return 1;
+  }
 
   if (running.failed) {
     std::fprintf(stderr, "%s\n", kBuildFailure);

@@ -131,6 +131,8 @@ GtkShell::GtkShell(GtkApplication* application, GResource* uiBundle, Json config
 }
 
 GtkShell::~GtkShell() {
+  joinWorkers();
+  tray_.reset();
   for (auto& [label, window] : windows_) {
     disconnectHandlers(window.get());
     if (window->window != nullptr) {
@@ -343,16 +345,29 @@ std::optional<MonitorArea> GtkShell::primaryMonitor() {
 
 Status GtkShell::createTray(const std::vector<TrayMenuItem>& menu, const std::string& tooltip) {
   return onUiThread([&]() -> Status {
-    tray_ = TrayModel{menu, tooltip, true};
-    std::fprintf(stderr,
-                 "veltumo: the tray icon is not shown (this build does not publish it "
-                 "to the desktop's tray yet)\n");
+    if (tray_) {
+      return Err("the tray icon exists already");
+    }
+    StatusNotifierItem::Handlers handlers;
+    handlers.activated = [this] {
+      if (listener_ != nullptr) {
+        listener_->onTrayActivated();
+      }
+    };
+    handlers.menuItem = [this](const std::string& id) {
+      if (listener_ != nullptr) {
+        listener_->onTrayMenuItem(id);
+      }
+    };
+    tray_ = std::make_unique<StatusNotifierItem>(kTrayId, kProductName, std::move(handlers));
+    tray_->setMenu(menu);
+    tray_->setTooltip(tooltip);
     return Ok();
   });
 }
 
 bool GtkShell::trayExists() {
-  return onUiThread([&] { return tray_.has_value(); });
+  return onUiThread([&] { return tray_ != nullptr; });
 }
 
 Status GtkShell::setTrayMenu(const std::vector<TrayMenuItem>& menu) {
@@ -360,7 +375,7 @@ Status GtkShell::setTrayMenu(const std::vector<TrayMenuItem>& menu) {
     if (!tray_) {
       return Err(kTrayUnavailable);
     }
-    tray_->menu = menu;
+    tray_->setMenu(menu);
     return Ok();
   });
 }
@@ -370,7 +385,7 @@ Status GtkShell::setTrayTooltip(const std::string& tooltip) {
     if (!tray_) {
       return Err(kTrayUnavailable);
     }
-    tray_->tooltip = tooltip;
+    tray_->setTooltip(tooltip);
     return Ok();
   });
 }
@@ -380,7 +395,7 @@ Status GtkShell::setTrayVisible(bool visible) {
     if (!tray_) {
       return Err(kTrayUnavailable);
     }
-    tray_->visible = visible;
+    tray_->setVisible(visible);
     return Ok();
   });
 }
@@ -489,6 +504,37 @@ void GtkShell::exitApplication(int code) {
   });
 }
 
+void GtkShell::relaunchApplication(const std::string& executable) {
+  postToUiThread([this, executable] {
+    exitCode_ = 0;
+    relaunchPath_ = executable;
+    g_application_quit(G_APPLICATION(application_));
+  });
+}
+
+void GtkShell::runWorker(std::function<void()> work) {
+  std::lock_guard<std::mutex> hold(workersMutex_);
+  ++activeWorkers_;
+  workers_.emplace_back([this, work = std::move(work)] {
+    work();
+    --activeWorkers_;
+  });
+}
+
+void GtkShell::joinWorkers() {
+  // A worker may be waiting for the GTK thread (window work), so keep serving it.
+  while (activeWorkers_ > 0) {
+    if (!g_main_context_iteration(nullptr, FALSE)) {
+      g_usleep(10000);
+    }
+  }
+  std::lock_guard<std::mutex> hold(workersMutex_);
+  for (auto& worker : workers_) {
+    worker.join();
+  }
+  workers_.clear();
+}
+
 gboolean GtkShell::onBridgeMessage(WebKitUserContentManager* /*manager*/,
                                    JSCValue* message,
                                    WebKitScriptMessageReply* reply,
@@ -530,6 +576,24 @@ gboolean GtkShell::onBridgeMessage(WebKitUserContentManager* /*manager*/,
   ShellListener* listener = entry->shell->listener_;
   if (listener == nullptr) {
     refuse("command \"" + command + "\" is not available yet");
+    return TRUE;
+  }
+  if (listener->commandBlocks(command)) {
+    // Answered later from a worker; the page's promise waits, the GTK thread does not.
+    webkit_script_message_reply_ref(reply);
+    g_object_ref(message);
+    entry->shell->runWorker([listener, command, args, reply, message] {
+      const CommandResult result = listener->onCommand(command, args);
+      std::string text = result.ok() ? bridgeAnswer(&result.value(), nullptr)
+                                     : bridgeAnswer(nullptr, &result.error());
+      postToUiThread([reply, message, text = std::move(text)] {
+        JSCValue* value = jsc_value_new_string(jsc_value_get_context(message), text.c_str());
+        webkit_script_message_reply_return_value(reply, value);
+        g_object_unref(value);
+        g_object_unref(message);
+        webkit_script_message_reply_unref(reply);
+      });
+    });
     return TRUE;
   }
   const CommandResult result = listener->onCommand(command, args);

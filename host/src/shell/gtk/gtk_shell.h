@@ -5,13 +5,18 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/json.h"
+#include "shell/gtk/status_notifier_item.h"
 #include "shell/gtk/x11_hotkeys.h"
 #include "shell/shell.h"
 
@@ -30,6 +35,12 @@ class GtkShell : public Shell {
 
   // The code passed to exitApplication, if it was called.
   std::optional<int> exitCode() const { return exitCode_; }
+  // The executable passed to relaunchApplication, if it was called.
+  std::optional<std::string> relaunchPath() const { return relaunchPath_; }
+
+  // Waits for commands running off the GTK thread, serving the GTK thread meanwhile. Called on
+  // the GTK thread once the event loop has ended.
+  void joinWorkers();
 
   bool windowExists(const std::string& label) override;
   Status unminimizeWindow(const std::string& label) override;
@@ -55,6 +66,7 @@ class GtkShell : public Shell {
   void emit(const std::string& event, const Json& payload) override;
   Status openInBrowser(const std::string& url) override;
   void exitApplication(int code) override;
+  void relaunchApplication(const std::string& executable) override;
 
  private:
   struct WebWindow {
@@ -79,6 +91,7 @@ class GtkShell : public Shell {
   static gboolean onDelete(GtkWidget* widget, GdkEvent* event, gpointer data);
   static gboolean onConfigure(GtkWidget* widget, GdkEvent* event, gpointer data);
   static void onDestroy(GtkWidget* widget, gpointer data);
+  void runWorker(std::function<void()> work);
 
   GtkApplication* application_;
   GResource* uiBundle_;
@@ -88,15 +101,12 @@ class GtkShell : public Shell {
   ShellListener* listener_ = nullptr;
   std::map<std::string, std::unique_ptr<WebWindow>> windows_;
   std::optional<int> exitCode_;
+  std::optional<std::string> relaunchPath_;
   X11Hotkeys hotkeys_;
-  // The tray's model. Publishing it as a StatusNotifierItem is still to come; until then the
-  // icon is not shown (logged once at creation) and everything else works.
-  struct TrayModel {
-    std::vector<TrayMenuItem> menu;
-    std::string tooltip;
-    bool visible = true;
-  };
-  std::optional<TrayModel> tray_;
+  std::unique_ptr<StatusNotifierItem> tray_;
+  std::mutex workersMutex_;
+  std::vector<std::thread> workers_;
+  std::atomic<int> activeWorkers_ = 0;
 };
 
 }  // namespace veltumo
