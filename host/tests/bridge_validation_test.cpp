@@ -187,7 +187,9 @@ TEST(CommandTable, DeclaresEveryHostCommandAndShellService) {
                            "restore_after_update_failure",
                            "get_deep_link_launch_urls",
                            "open_url",
-                           "get_app_version"}) {
+                           "get_app_version",
+                           "is_notification_permission_granted",
+                           "request_notification_permission"}) {
     EXPECT_TRUE(host.commands().contains(name)) << name;
   }
 }

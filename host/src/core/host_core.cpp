@@ -123,6 +123,13 @@ void HostCore::registerCommands() {
   });
   commands_.add<NoArgs>("get_app_version",
                         [](const NoArgs&) -> CommandResult { return Json(kAppVersion); });
+  // Both ask the notification server over the session bus, which may take a moment: they run
+  // off the UI thread. With no permission model on Linux desktops, a request is a fresh check.
+  const auto notificationPermission = [this](const NoArgs&) -> CommandResult {
+    return Json(shell_.notificationPermissionGranted());
+  };
+  commands_.addBlocking<NoArgs>("is_notification_permission_granted", notificationPermission);
+  commands_.addBlocking<NoArgs>("request_notification_permission", notificationPermission);
 }
 
 void HostCore::registerPreferenceCommands() {

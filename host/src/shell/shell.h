@@ -79,6 +79,10 @@ class Shell {
   // Shows a desktop notification and returns at once; a click on it is reported through
   // ShellListener::onNotificationClicked. A notification that cannot be shown is dropped.
   virtual void showClickableNotification(const std::string& title, const std::string& body) = 0;
+  // Whether notifications may be shown with a click to answer: a notification server is reachable
+  // and offers that. Linux desktops have no permission to grant, so asking again re-checks the
+  // server. It waits for the server (a few seconds at most): call it off the UI thread.
+  virtual bool notificationPermissionGranted() = 0;
 
   // Delivers an event to every window that listens for it.
   virtual void emit(const std::string& event, const Json& payload) = 0;

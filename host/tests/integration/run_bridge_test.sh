@@ -3,8 +3,8 @@
 # what the page logs: commands answered, a bridge argument error arriving as a plain string, events
 # reaching the page, refused navigation, the mini timer window opening on its own page, launch at
 # log-in and taskbar progress, and a second launch with a veltumo:// URL handed to the first
-# instance, which shows its hidden window. No StatusNotifierWatcher is on this bus, and no updater
-# is configured.
+# instance, which shows its hidden window. No StatusNotifierWatcher and no notification server are
+# on this bus, and no updater is configured.
 # Usage: run_bridge_test.sh PATH/TO/veltumo-test-host
 set -uo pipefail
 
@@ -68,6 +68,8 @@ check "window label, runtime and config" \
 check "start minimized keeps the window hidden" logged "visibility hidden"
 check "a command answers JSON" logged 'version "0.6.14"'
 check "no launch URLs on a plain launch" logged 'launch-urls []'
+check "no notification server: permission neither granted nor given on request" \
+  logged "notification-permission false false"
 check "argument errors reject with the plain bridge string" logged \
   'sync-error string invalid args for command "sync_mini_timer": field "sync.snapshot.sessionKey" is missing'
 check "a signed-in sync in mode always is accepted" logged "mini-sync ok"

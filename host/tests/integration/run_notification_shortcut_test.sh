@@ -61,6 +61,8 @@ eventually 10 grep -qx serving "$work/notifications.log" || { echo "no notificat
 "$host" >"$work/host.out" 2>&1 &
 pids+=($!)
 check "start minimized keeps the window hidden" eventually 40 logged "visibility hidden"
+check "a server offering actions grants the notification permission" eventually 20 \
+  logged "notification-permission true true"
 check "the notification reaches the server with a default action" eventually 20 \
   grep -qxF "notify Focus done|Time for a break|default" "$work/notifications.log"
 check "clicking it shows the main window" eventually 10 logged "visibility visible"

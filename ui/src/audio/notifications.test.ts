@@ -21,6 +21,24 @@ class FakeNotification {
   }
 }
 
+const CHECK = 'is_notification_permission_granted';
+const REQUEST = 'request_notification_permission';
+const SEND = 'send_clickable_notification';
+
+/** The host's answer per command; `{ reject }` makes the command fail with that text. */
+type HostAnswers = Record<string, unknown>;
+
+function answerAsHost(answers: HostAnswers) {
+  runtime.desktop = true;
+  runtime.invoke.mockImplementation(async (command: string) => {
+    const answer = answers[command];
+    if (answer && typeof answer === 'object' && 'reject' in answer) throw answer.reject;
+    return answer === undefined ? null : answer;
+  });
+}
+
+const invokedCommands = () => runtime.invoke.mock.calls.map(([command]) => command as string);
+
 let visibility: DocumentVisibilityState = 'hidden';
 
 beforeEach(() => {
@@ -80,14 +98,18 @@ describe('notify', () => {
     expect(FakeNotification.shown).toHaveLength(0);
   });
 
-  it('sends the desktop notification through the host and ignores its failure', async () => {
-    runtime.desktop = true;
-    runtime.invoke.mockRejectedValueOnce('notification service unavailable');
+  it.each<[string, HostAnswers, string[]]>([
+    ['granted: sent', { [CHECK]: true, [SEND]: null }, [CHECK, SEND]],
+    ['not granted: nothing sent', { [CHECK]: false }, [CHECK]],
+    ['the check fails: nothing sent', { [CHECK]: { reject: 'bridge gone' } }, [CHECK]],
+    ['the send fails: ignored', { [CHECK]: true, [SEND]: { reject: 'no server' } }, [CHECK, SEND]],
+  ])('desktop, %s', async (_name, answers, commands) => {
+    answerAsHost(answers);
     await expect(notify('Step complete', 'Next step is ready.')).resolves.toBeUndefined();
-    expect(runtime.invoke).toHaveBeenCalledWith('send_clickable_notification', {
-      title: 'Step complete',
-      body: 'Next step is ready.',
-    });
+    expect(invokedCommands()).toEqual(commands);
+    if (commands.includes(SEND)) {
+      expect(runtime.invoke).toHaveBeenCalledWith(SEND, { title: 'Step complete', body: 'Next step is ready.' });
+    }
     expect(FakeNotification.shown).toHaveLength(0);
   });
 });
@@ -108,5 +130,20 @@ describe('requestNotificationPermission', () => {
   it('is false without notification support', async () => {
     vi.stubGlobal('Notification', undefined);
     expect(await requestNotificationPermission()).toBe(false);
+  });
+
+  it.each<[string, HostAnswers, boolean, string[]]>([
+    ['already granted: no request', { [CHECK]: true }, true, [CHECK]],
+    ['granted on request', { [CHECK]: false, [REQUEST]: true }, true, [CHECK, REQUEST]],
+    ['refused on request', { [CHECK]: false, [REQUEST]: false }, false, [CHECK, REQUEST]],
+    ['the check fails', { [CHECK]: { reject: 'bridge gone' } }, false, [CHECK]],
+    ['the request fails', { [CHECK]: false, [REQUEST]: { reject: 'bridge gone' } }, false, [CHECK, REQUEST]],
+    ['answers that are not booleans', { [CHECK]: 'yes', [REQUEST]: null }, false, [CHECK, REQUEST]],
+  ])('desktop, %s', async (_name, answers, granted, commands) => {
+    answerAsHost(answers);
+    FakeNotification.permission = 'default';
+    expect(await requestNotificationPermission()).toBe(granted);
+    expect(invokedCommands()).toEqual(commands);
+    expect(FakeNotification.requestPermission).not.toHaveBeenCalled();
   });
 });

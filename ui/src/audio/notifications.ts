@@ -11,11 +11,11 @@ export interface NotifyOptions {
 }
 
 /**
- * Whether the desktop host may show notifications. The host's notification service (libnotify) has no
- * permission of its own to ask for, so the desktop edition is always allowed.
+ * Whether the desktop host may show notifications: the shell grants it while the desktop's notification
+ * server can take a click. Rejects when the host cannot be asked.
  */
 export async function desktopNotificationsPermitted(): Promise<boolean> {
-  return true;
+  return (await invoke('is_notification_permission_granted')) === true;
 }
 
 /** The favicon of the stored theme: the notification's icon when the caller gives none. */
@@ -50,7 +50,7 @@ export async function notify(
       if (!(await desktopNotificationsPermitted())) return;
       await invoke('send_clickable_notification', { title, body });
     } catch {
-      // The host could not show it; the chime already sounded.
+      // The host could not be asked or could not show it; the chime already sounded.
     }
     return;
   }
@@ -80,7 +80,8 @@ export async function notify(
 export async function requestNotificationPermission(): Promise<boolean> {
   if (isDesktop()) {
     try {
-      return await desktopNotificationsPermitted();
+      if (await desktopNotificationsPermitted()) return true;
+      return (await invoke('request_notification_permission')) === true;
     } catch {
       return false;
     }

@@ -47,6 +47,8 @@ export interface DesktopCommands {
   get_deep_link_launch_urls: { args: Record<string, never>; result: string[] };
   open_url: { args: { url: string }; result: null };
   get_app_version: { args: Record<string, never>; result: string };
+  is_notification_permission_granted: { args: Record<string, never>; result: boolean };
+  request_notification_permission: { args: Record<string, never>; result: boolean };
   updater_check: { args: { timeoutMs: number }; result: UpdaterRelease | null };
   updater_download: { args: { handle: number }; result: null };
   updater_install: { args: { handle: number }; result: null };

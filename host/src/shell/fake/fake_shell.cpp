@@ -156,6 +156,11 @@ void FakeShell::showClickableNotification(const std::string& title, const std::s
   notifications.emplace_back(title, body);
 }
 
+bool FakeShell::notificationPermissionGranted() {
+  ++notificationPermissionChecks;
+  return notificationsPermitted;
+}
+
 Status FakeShell::unregisterAllHotkeys() {
   hotkeyCalls.push_back("unregister");
   if (failing_.count("unregister") != 0) {

@@ -55,6 +55,8 @@ class FakeShell : public Shell {
   std::optional<Tray> tray;
   std::optional<TaskbarProgress> taskbar;                          // last one set
   std::vector<std::pair<std::string, std::string>> notifications;  // title, body
+  bool notificationsPermitted = true;  // the answer of notificationPermissionGranted
+  int notificationPermissionChecks = 0;
   std::vector<MonitorArea> monitorList;
   std::optional<MonitorArea> primary;
 
@@ -77,6 +79,7 @@ class FakeShell : public Shell {
   Status setTrayVisible(bool visible) override;
   Status setTaskbarProgress(const TaskbarProgress& progress) override;
   void showClickableNotification(const std::string& title, const std::string& body) override;
+  bool notificationPermissionGranted() override;
   Status unregisterAllHotkeys() override;
   Status registerHotkeys(const std::vector<Hotkey>& hotkeys) override;
   void emit(const std::string& event, const Json& payload) override;

@@ -15,6 +15,7 @@
 #include "core/url_policy.h"
 #include "shell/gtk/app_scheme.h"
 #include "shell/gtk/bridge_script.h"
+#include "shell/gtk/notification_server.h"
 
 namespace veltumo {
 
@@ -464,6 +465,12 @@ void GtkShell::showClickableNotification(const std::string& title, const std::st
       g_object_unref(notification);
     }
   });
+}
+
+bool GtkShell::notificationPermissionGranted() {
+  // Runs on a command worker (the bridge's blocking commands), so the wait never holds the GTK
+  // thread.
+  return notificationServerOffersActions();
 }
 
 Status GtkShell::unregisterAllHotkeys() {

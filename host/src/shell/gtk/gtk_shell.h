@@ -61,6 +61,7 @@ class GtkShell : public Shell {
   Status setTrayVisible(bool visible) override;
   Status setTaskbarProgress(const TaskbarProgress& progress) override;
   void showClickableNotification(const std::string& title, const std::string& body) override;
+  bool notificationPermissionGranted() override;
   Status unregisterAllHotkeys() override;
   Status registerHotkeys(const std::vector<Hotkey>& hotkeys) override;
   void emit(const std::string& event, const Json& payload) override;
