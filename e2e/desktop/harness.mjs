@@ -7,6 +7,7 @@
 //   await host.stop(); await server.stop();
 
 import { execFile, spawn } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { chmod, mkdir, mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -150,6 +151,30 @@ export async function startServer() {
       });
       return { status: response.status, body: await response.json().catch(() => null) };
     },
+    /** A GET of the data API (`/rest/v1` + `path`) as the signed-in user with `accessToken`. */
+    async rest(path, accessToken) {
+      const response = await fetch(`${server.url}/rest/v1${path}`, {
+        headers: { apikey: server.anonKey, authorization: `Bearer ${accessToken}` },
+      });
+      return { status: response.status, body: await response.json().catch(() => null) };
+    },
+    /**
+     * Signs up a fresh, confirmed account and signs it in through the API; returns its e-mail,
+     * password and access token (the test's own session, separate from the host's).
+     */
+    async createConfirmedUser(prefix = 'desktop') {
+      const email = `${prefix}-${randomBytes(5).toString('hex')}@example.test`;
+      const password = `pw-${randomBytes(8).toString('hex')}`;
+      const signUp = await server.auth('POST', '/signup', { email, password });
+      if (signUp.status !== 200 || !signUp.body?.user?.email_confirmed_at) {
+        throw new Error(`sign-up of a confirmed account failed: ${signUp.status} ${JSON.stringify(signUp.body)}`);
+      }
+      const token = await server.auth('POST', '/token?grant_type=password', { email, password });
+      if (token.status !== 200 || !token.body?.access_token) {
+        throw new Error(`password sign-in through the API failed: ${token.status}`);
+      }
+      return { email, password, accessToken: token.body.access_token, userId: token.body.user?.id };
+    },
     /** The newest outbox mail to `to`, waiting for it to arrive. */
     async waitForMail(to, { timeoutMs = 60_000 } = {}) {
       const box = join(dir, 'outbox');
@@ -266,4 +291,20 @@ export async function startHost(server) {
 /** Keyboard and mouse input through xdotool on $DISPLAY. */
 export async function xdotool(...args) {
   await execFileP('xdotool', args.map(String));
+}
+
+/** Moves the pointer to a point of `window` (window coordinates). */
+export async function pointTo(window, { x, y }) {
+  const to = [window.x + Math.round(x), window.y + Math.round(y)];
+  // `mousemove --sync` waits for a motion that never comes when the pointer is there already.
+  const { stdout } = await execFileP('xdotool', ['getmouselocation', '--shell']);
+  const at = Object.fromEntries(stdout.trim().split('\n').map((line) => line.split('=')));
+  if (Number(at.X) === to[0] && Number(at.Y) === to[1]) return;
+  await xdotool('mousemove', '--sync', ...to);
+}
+
+/** A left click at a point of `window` (window coordinates). */
+export async function clickAt(window, point) {
+  await pointTo(window, point);
+  await xdotool('click', 1);
 }

@@ -79,7 +79,7 @@ function rgbTriple(text) {
 
 /**
  * The default theme's colours that the checks look for: the page background, the card (also the
- * sidebar) and the primary button.
+ * sidebar and raised buttons) and the primary button, enabled and disabled.
  */
 export async function defaultPalette(cssPath = PALETTE_CSS) {
   const css = await readFile(cssPath, 'utf8');
@@ -90,7 +90,12 @@ export async function defaultPalette(cssPath = PALETTE_CSS) {
     if (!found) throw new Error(`--${name} is not set in ${cssPath}`);
     return rgbTriple(found[1]);
   };
-  return { page: value('color-cream'), card: value('color-cream-card'), primary: value('action-primary-bg') };
+  return {
+    page: value('color-cream'),
+    card: value('color-cream-card'),
+    primary: value('action-primary-bg'),
+    primaryDisabled: value('action-primary-disabled'),
+  };
 }
 
 const TOLERANCE = 6;
@@ -156,4 +161,134 @@ export function isSignInScreen(m) {
 
 export function isSignedInLayout(m) {
   return m.sidebarShare >= 0.95 && m.primaryBandRows < 20;
+}
+
+// ---- The timer page ----------------------------------------------------------------------------
+
+/**
+ * The largest solid band of `colour` in the image: rows holding a run of at least `minRun` pixels,
+ * grouped into blocks whose gaps are at most `maxGap` rows (a label across a button breaks the runs
+ * of its rows). Returns the bounding box of the block with the most such rows, and that count, or
+ * null.
+ */
+export function findBand(image, colour, { minRun, maxGap = 24 }) {
+  let best = null;
+  let block = null;
+  for (let y = 0; y < image.height; y += 1) {
+    let run = 0;
+    let longest = 0;
+    let end = 0;
+    for (let x = 0; x < image.width; x += 1) {
+      run = matches(image.data, (y * image.width + x) * 3, colour) ? run + 1 : 0;
+      if (run > longest) {
+        longest = run;
+        end = x + 1;
+      }
+    }
+    if (longest < minRun) continue;
+    if (block && y - block.y1 <= maxGap) {
+      block.x0 = Math.min(block.x0, end - longest);
+      block.x1 = Math.max(block.x1, end);
+      block.y1 = y + 1;
+      block.rows += 1;
+    } else {
+      block = { x0: end - longest, x1: end, y0: y, y1: y + 1, rows: 1 };
+    }
+    if (!best || block.rows >= best.rows) best = block;
+  }
+  if (!best) return null;
+  return { x: best.x0, y: best.y0, width: best.x1 - best.x0, height: best.y1 - best.y0, rows: best.rows };
+}
+
+/** Pixels of a region whose three channels are all at least `min` (white text, light icons). */
+export function brightPixels(image, { x, y, width, height }, min = 200) {
+  const part = crop(image, { x, y, width, height });
+  let count = 0;
+  for (let i = 0; i < part.data.length; i += 3) {
+    if (part.data[i] >= min && part.data[i + 1] >= min && part.data[i + 2] >= min) count += 1;
+  }
+  return count;
+}
+
+/** The bounding box of the bright pixels of a region (in image coordinates), or null. */
+export function brightBox(image, region, min = 200) {
+  const part = crop(image, region);
+  let box = null;
+  for (let py = 0; py < part.height; py += 1) {
+    for (let px = 0; px < part.width; px += 1) {
+      const o = (py * part.width + px) * 3;
+      if (part.data[o] < min || part.data[o + 1] < min || part.data[o + 2] < min) continue;
+      const ax = Math.max(0, region.x) + px;
+      const ay = Math.max(0, region.y) + py;
+      if (!box) box = { x0: ax, y0: ay, x1: ax + 1, y1: ay + 1 };
+      box.x0 = Math.min(box.x0, ax);
+      box.x1 = Math.max(box.x1, ax + 1);
+      box.y0 = Math.min(box.y0, ay);
+      box.y1 = Math.max(box.y1, ay + 1);
+    }
+  }
+  return box && { x: box.x0, y: box.y0, width: box.x1 - box.x0, height: box.y1 - box.y0 };
+}
+
+/** How many pixels of a region differ between two pictures of the same size. */
+export function changedPixels(a, b, region) {
+  const pa = crop(a, region);
+  const pb = crop(b, region);
+  let count = 0;
+  for (let i = 0; i < pa.data.length; i += 3) {
+    if (pa.data[i] !== pb.data[i] || pa.data[i + 1] !== pb.data[i + 1] || pa.data[i + 2] !== pb.data[i + 2]) {
+      count += 1;
+    }
+  }
+  return count;
+}
+
+/**
+ * Runs of `colour` in one row that are at least `minRun` long, left to right, as {x, width}: the
+ * faces of a row of buttons of that colour.
+ */
+export function runsInRow(image, y, colour, minRun) {
+  const runs = [];
+  let start = -1;
+  for (let x = 0; x <= image.width; x += 1) {
+    const hit = x < image.width && matches(image.data, (y * image.width + x) * 3, colour);
+    if (hit && start < 0) start = x;
+    if (!hit && start >= 0) {
+      if (x - start >= minRun) runs.push({ x: start, width: x - start });
+      start = -1;
+    }
+  }
+  return runs;
+}
+
+/** The main primary button of the timer page is at least this wide: Start focus spans the panel. */
+const WIDE_BUTTON = 300;
+
+/**
+ * Measures an image of the main window on the timer page. Its only large primary-coloured control
+ * is the main button: Start focus across the configuration panel (about 400 px), or the session's
+ * centred button (Pause, Continue, Start break …, 192 px at the least). `buttonInk` counts the
+ * white label pixels on it, so a longer label ("Continue" against "Pause") shows as more ink.
+ */
+export function measureTimer(image, palette) {
+  const button = findBand(image, palette.primary, { minRun: 120 });
+  const ink = button ? brightPixels(image, button) : 0;
+  // A narrow strip at the very edge: the focus ring of a navigation entry starts a few pixels in.
+  return { sidebarShare: columnShare(image, palette.card, 2, Math.min(9, image.width)), button, buttonInk: ink };
+}
+
+/** The configuration view: the layout's sidebar and the wide, enabled Start focus button. */
+export function isTimerConfiguration(m) {
+  return m.sidebarShare >= 0.95 && m.button !== null && m.button.width >= WIDE_BUTTON && m.button.rows >= 20;
+}
+
+/** The session view: the sidebar and the centred main button, narrower than Start focus. */
+export function isTimerSession(m) {
+  return (
+    m.sidebarShare >= 0.95 &&
+    m.button !== null &&
+    m.button.width >= 150 &&
+    m.button.width < WIDE_BUTTON &&
+    m.button.rows >= 20
+  );
 }

@@ -3,7 +3,20 @@
 
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { crop, defaultPalette, isSignedInLayout, isSignInScreen, measure, parsePpm } from './screen.mjs';
+import {
+  brightBox,
+  changedPixels,
+  crop,
+  defaultPalette,
+  isSignedInLayout,
+  isSignInScreen,
+  isTimerConfiguration,
+  isTimerSession,
+  measure,
+  measureTimer,
+  parsePpm,
+  runsInRow,
+} from './screen.mjs';
 
 const W = 1280;
 const H = 800;
@@ -94,5 +107,75 @@ describe('reading pictures', () => {
     const part = crop(image, { x: 1, y: 1, width: 5, height: 5 });
     assert.deepEqual([part.width, part.height, [...part.data]], [2, 1, [13, 14, 15, 16, 17, 18]]);
     assert.throws(() => parsePpm(Buffer.concat([header, pixels.subarray(0, 10)])), /truncated/);
+  });
+});
+
+const WHITE = [255, 255, 255];
+
+/** The timer page: the layout's sidebar, and a main button with a white label of `labelWidth`. */
+function timerPicture({ button, labelWidth = 60, colour = palette.primary, sidebar = true }) {
+  const image = canvas(palette.page);
+  if (sidebar) fill(image, { x: 0, y: 0, width: 256, height: H }, palette.card);
+  fill(image, { x: 560, y: 80, width: 300, height: 300 }, GREY); // stands in for the ring and clock
+  fill(image, button, colour);
+  const label = { x: button.x + (button.width - labelWidth) / 2, y: button.y + 17, width: labelWidth, height: 12 };
+  return fill(image, label, WHITE);
+}
+
+const START_FOCUS = { x: 806, y: 549, width: 412, height: 46 };
+const MAIN_BUTTON = { x: 614, y: 538, width: 192, height: 46 };
+
+describe('telling the timer views apart', () => {
+  const cases = [
+    { name: 'the configuration view', picture: { button: START_FOCUS }, configuration: true, session: false },
+    {
+      name: 'the configuration view with Start focus disabled (no category)',
+      picture: { button: START_FOCUS, colour: palette.primaryDisabled },
+      configuration: false,
+      session: false,
+    },
+    { name: 'the session view', picture: { button: MAIN_BUTTON }, configuration: false, session: true },
+    {
+      name: 'the session view in zen mode (no sidebar)',
+      picture: { button: MAIN_BUTTON, sidebar: false },
+      configuration: false,
+      session: false,
+    },
+    { name: 'the signed-in layout of another page', picture: null, configuration: false, session: false },
+  ];
+  for (const c of cases) {
+    test(c.name, () => {
+      const m = measureTimer(c.picture ? timerPicture(c.picture) : layoutPicture(), palette);
+      assert.equal(isTimerConfiguration(m), c.configuration, JSON.stringify(m));
+      assert.equal(isTimerSession(m), c.session, JSON.stringify(m));
+    });
+  }
+
+  test('the main button is found whole across its label, and a longer label shows more ink', () => {
+    const pause = measureTimer(timerPicture({ button: MAIN_BUTTON, labelWidth: 50 }), palette);
+    const resume = measureTimer(timerPicture({ button: MAIN_BUTTON, labelWidth: 90 }), palette);
+    assert.deepEqual({ ...pause.button, rows: undefined }, { ...MAIN_BUTTON, rows: undefined });
+    assert.equal(pause.button.rows, MAIN_BUTTON.height - 12, 'the label rows break the runs');
+    assert.ok(resume.buttonInk >= pause.buttonInk * 1.2, `${resume.buttonInk} against ${pause.buttonInk}`);
+  });
+
+  test('the more-options dots, the row of raised buttons and a changed clock are located', () => {
+    const image = timerPicture({ button: MAIN_BUTTON });
+    const dots = { x: 1080, y: 60, width: 14, height: 4 };
+    fill(image, dots, WHITE);
+    assert.deepEqual(brightBox(image, { x: 900, y: 0, width: 380, height: 538 }), dots);
+    assert.equal(brightBox(image, { x: 900, y: 100, width: 380, height: 438 }), null);
+
+    for (const x of [540, 650, 760]) fill(image, { x, y: 600, width: 90, height: 30 }, palette.card);
+    assert.deepEqual(
+      runsInRow(image, 610, palette.card, 40),
+      [{ x: 0, width: 256 }, { x: 540, width: 90 }, { x: 650, width: 90 }, { x: 760, width: 90 }],
+    );
+
+    const ticked = timerPicture({ button: MAIN_BUTTON });
+    fill(ticked, { x: 700, y: 200, width: 10, height: 10 }, WHITE);
+    const above = { x: 0, y: 0, width: W, height: MAIN_BUTTON.y };
+    assert.equal(changedPixels(timerPicture({ button: MAIN_BUTTON }), ticked, above), 100);
+    assert.equal(changedPixels(ticked, ticked, above), 0);
   });
 });
