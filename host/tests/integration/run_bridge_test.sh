@@ -9,46 +9,10 @@
 set -uo pipefail
 
 host=$(realpath "$1")
-if [ -z "${VELTUMO_BRIDGE_TEST_INNER:-}" ]; then
-  export VELTUMO_BRIDGE_TEST_INNER=1
-  exec dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$host"
-fi
-
-work=$(mktemp -d)
-host_pid=
-cleanup() {
-  if [ -n "$host_pid" ] && kill -0 "$host_pid" 2>/dev/null; then
-    kill "$host_pid" 2>/dev/null
-    wait "$host_pid" 2>/dev/null
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config
-export XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/com.veltumo.app" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+source "$(dirname "$0")/harness.sh"
 # Start minimized, so that only the second launch's deep link shows the window.
-echo '{"startMinimized":true}' >"$XDG_CONFIG_HOME/com.veltumo.app/desktop-preferences.json"
-export VELTUMO_TEST_LOG=$work/page.log VELTUMO_BACKEND_URL=https://abc.backend.example
-unset VELTUMO_UPDATER_ENDPOINT VELTUMO_UPDATER_PUBLIC_KEY
-touch "$VELTUMO_TEST_LOG"
+use_hidden_host_defaults
 
-passed=0
-failed=0
-check() {  # check NAME CONDITION-COMMAND...
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-    echo "ok   $name"
-  else
-    failed=$((failed + 1))
-    echo "FAIL $name"
-  fi
-}
-logged() { grep -qxF -- "$1" "$VELTUMO_TEST_LOG"; }
 wait_for() {  # wait_for LINE [SECONDS]
   local deadline=$((SECONDS + ${2:-20}))
   while [ $SECONDS -lt $deadline ]; do
@@ -61,6 +25,7 @@ wait_for() {  # wait_for LINE [SECONDS]
 
 "$host" >"$work/host.out" 2>&1 &
 host_pid=$!
+pids+=("$host_pid")
 
 check "page loads with the host object injected first" wait_for "ready" 40
 check "window label, runtime and config" \

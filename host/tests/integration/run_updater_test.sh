@@ -8,50 +8,9 @@ set -uo pipefail
 
 host=$(realpath "$1")
 server=$(realpath "$2")
-if [ -z "${VELTUMO_UPDATER_TEST_INNER:-}" ]; then
-  export VELTUMO_UPDATER_TEST_INNER=1
-  exec dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$host" "$server"
-fi
+source "$(dirname "$0")/harness.sh"
+mkdir -p "$work/app" "$work/releases/desktop/internal"
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do
-    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config
-export XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$work/app" "$work/releases/desktop/internal"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export VELTUMO_TEST_LOG=$work/page.log
-touch "$VELTUMO_TEST_LOG"
-
-passed=0
-failed=0
-check() {  # check NAME CONDITION-COMMAND...
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-    echo "ok   $name"
-  else
-    failed=$((failed + 1))
-    echo "FAIL $name"
-  fi
-}
-eventually() {  # eventually SECONDS COMMAND...
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.1
-  done
-}
-logged() { grep -qxF -- "$1" "$VELTUMO_TEST_LOG"; }
 no_downloads_left() { [ -z "$(ls -A "$XDG_CACHE_HOME/com.veltumo.app/updates" 2>/dev/null)" ]; }
 
 # The release: a key pair, and a "program" that records that it was started in the host's place.
