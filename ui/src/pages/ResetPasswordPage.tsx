@@ -1,32 +1,22 @@
 import { Check } from 'lucide-react';
-import { useEffect, useId, useRef, useState, type FormEvent } from 'react';
+import { useEffect, useId, useRef, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { BrandMark } from '../components/layout/BrandMark';
 import { useTranslation } from '../contexts/LanguageContext';
-import { useAuth } from '../contexts/auth/AuthContext';
-import { authErrorMessage } from '../contexts/auth/authErrorMessage';
+import { MIN_PASSWORD_LENGTH, useNewPasswordForm } from '../contexts/auth/useNewPasswordForm';
 
-export const MIN_PASSWORD_LENGTH = 10;
 export const REDIRECT_DELAY_MS = 2000;
-
-/** Checks a new password and its confirmation; answers the message key of the first problem. */
-export function newPasswordProblem(password: string, confirmation: string): string | null {
-  if (password.length < MIN_PASSWORD_LENGTH) return 'auth.passwordMinLength';
-  if (password !== confirmation) return 'auth.passwordsMismatch';
-  return null;
-}
 
 /** The new-password page a recovery link leads to. */
 export default function ResetPasswordPage() {
   const t = useTranslation();
-  const { updatePassword } = useAuth();
   const navigate = useNavigate();
-  const [password, setPassword] = useState('');
-  const [confirmation, setConfirmation] = useState('');
-  const [busy, setBusy] = useState(false);
   const [done, setDone] = useState(false);
-  const [error, setError] = useState<string | null>(null);
   const timer = useRef<number | null>(null);
+  const { password, setPassword, confirmation, setConfirmation, busy, error, submit } = useNewPasswordForm(() => {
+    setDone(true);
+    timer.current = window.setTimeout(() => navigate('/login', { replace: true }), REDIRECT_DELAY_MS);
+  });
   const passwordId = useId();
   const confirmId = useId();
 
@@ -37,25 +27,6 @@ export default function ResetPasswordPage() {
     },
     [],
   );
-
-  async function submit(event: FormEvent) {
-    event.preventDefault();
-    const problem = newPasswordProblem(password, confirmation);
-    if (problem) {
-      setError(t(problem));
-      return;
-    }
-    setError(null);
-    setBusy(true);
-    const result = await updatePassword(password);
-    setBusy(false);
-    if (result.error) {
-      setError(authErrorMessage(result.error.message, t));
-      return;
-    }
-    setDone(true);
-    timer.current = window.setTimeout(() => navigate('/login', { replace: true }), REDIRECT_DELAY_MS);
-  }
 
   const locked = busy || done;
   return (

@@ -1,9 +1,7 @@
 import { Eye, EyeOff } from 'lucide-react';
-import { useId, useState, type FormEvent } from 'react';
+import { useId, useState } from 'react';
 import { useTranslation } from '../../contexts/LanguageContext';
-import { useAuth } from '../../contexts/auth/AuthContext';
-import { authErrorMessage } from '../../contexts/auth/authErrorMessage';
-import { newPasswordProblem } from '../../pages/ResetPasswordPage';
+import { useNewPasswordForm } from '../../contexts/auth/useNewPasswordForm';
 import { DialogFrame } from '../dialog/DialogFrame';
 
 function PasswordField({ label, value, onChange, disabled }: {
@@ -46,31 +44,11 @@ function PasswordField({ label, value, onChange, disabled }: {
 
 export function ChangePasswordDialog({ onClose, onChanged }: { onClose: () => void; onChanged: () => void }) {
   const t = useTranslation();
-  const { updatePassword } = useAuth();
-  const [password, setPassword] = useState('');
-  const [confirmation, setConfirmation] = useState('');
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-
-  async function submit(event: FormEvent) {
-    event.preventDefault();
-    const problem = newPasswordProblem(password, confirmation);
-    if (problem) {
-      setError(t(problem));
-      return;
-    }
-    setError(null);
-    setBusy(true);
-    const result = await updatePassword(password);
-    setBusy(false);
-    if (result.error) {
-      setError(authErrorMessage(result.error.message, t));
-      return;
-    }
+  const { password, setPassword, confirmation, setConfirmation, busy, error, submit } = useNewPasswordForm(() => {
     setPassword('');
     setConfirmation('');
     onChanged();
-  }
+  });
 
   return (
     <DialogFrame

@@ -3,6 +3,7 @@ import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from '../../contexts/LanguageContext';
 import { useAuth } from '../../contexts/auth/AuthContext';
 import type { GoalMode } from '../../data/types';
+import { WEEKDAY_SHORT_KEYS } from '../../i18n/labelLists';
 import { NumericField } from '../numeric/NumericField';
 import { checkWholeNumber } from '../numeric/wholeNumber';
 import {
@@ -20,15 +21,8 @@ import { SettingsSection } from './SettingsSection';
 
 export const SAVED_NOTICE_MS = 1500;
 
-const DAY_KEYS = [
-  'weeklyTasks.daySun',
-  'weeklyTasks.dayMon',
-  'weeklyTasks.dayTue',
-  'weeklyTasks.dayWed',
-  'weeklyTasks.dayThu',
-  'weeklyTasks.dayFri',
-  'weeklyTasks.daySat',
-] as const;
+// The goal's days run from Sunday (day 0), as in a Date.
+const DAY_KEYS = [WEEKDAY_SHORT_KEYS[6], ...WEEKDAY_SHORT_KEYS.slice(0, 6)];
 
 /** The daily goal editor: a fixed target or one per weekday, saved to the profile. */
 export function GoalTab() {
