@@ -6,6 +6,7 @@
 //   await host.launchAgain('veltumo://...');  // a second launch, handed to the first instance
 //   await host.stop(); await server.stop();
 
+import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
@@ -211,6 +212,18 @@ export function processesWith(marker) {
     }
   }
   return found;
+}
+
+/** Stops the host and the server; fails if a process of either is still running afterwards. */
+export async function stopLeavingNothingBehind(host, server) {
+  const marks = [host.home, server.dir];
+  await host.stop();
+  await server.stop();
+  await waitFor('the processes to end', () => marks.every((mark) => processesWith(mark).length === 0), {
+    timeoutMs: 30_000,
+  }).catch(() => {
+    assert.deepEqual(marks.flatMap(processesWith), []);
+  });
 }
 
 /**

@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
-import { assertPrivateSession, processesWith, startHost, startServer, waitFor, xdotool } from './harness.mjs';
+import { assertPrivateSession, startHost, startServer, stopLeavingNothingBehind, waitFor, xdotool } from './harness.mjs';
 import { captureScreen, crop, defaultPalette, isSignedInLayout, isSignInScreen, measure } from './screen.mjs';
 
 const execFileP = promisify(execFile);
@@ -118,15 +118,9 @@ describe('desktop sign-in', () => {
   });
 
   test('stopping leaves no process of the host or the server behind', async () => {
-    const marks = [host.home, server.dir];
-    await host.stop();
-    await server.stop();
+    const [stopping, stoppingServer] = [host, server];
     host = null;
     server = null;
-    await waitFor('the processes to end', () => marks.every((m) => processesWith(m).length === 0), {
-      timeoutMs: 30_000,
-    }).catch(() => {
-      assert.deepEqual(marks.flatMap(processesWith), []);
-    });
+    await stopLeavingNothingBehind(stopping, stoppingServer);
   });
 });

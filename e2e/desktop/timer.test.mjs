@@ -13,9 +13,9 @@ import {
   assertPrivateSession,
   clickAt,
   pointTo,
-  processesWith,
   startHost,
   startServer,
+  stopLeavingNothingBehind,
   waitFor,
   xdotool,
 } from './harness.mjs';
@@ -295,15 +295,9 @@ describe('desktop timer', () => {
   });
 
   test('stopping leaves no process of the host or the server behind', async () => {
-    const marks = [host.home, server.dir];
-    await host.stop();
-    await server.stop();
+    const [stopping, stoppingServer] = [host, server];
     host = null;
     server = null;
-    await waitFor('the processes to end', () => marks.every((mark) => processesWith(mark).length === 0), {
-      timeoutMs: 30_000,
-    }).catch(() => {
-      assert.deepEqual(marks.flatMap(processesWith), []);
-    });
+    await stopLeavingNothingBehind(stopping, stoppingServer);
   });
 });
