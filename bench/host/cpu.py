@@ -20,6 +20,8 @@ import tempfile
 import threading
 import time
 
+from measure import children_of
+
 MODES = os.environ.get("BENCH_CPU_MODES", "idle mini").split()
 SECONDS_MEASURED = float(os.environ.get("BENCH_CPU_SECONDS", "60"))
 WARM_UP = float(os.environ.get("BENCH_CPU_WARMUP", "12"))
@@ -27,21 +29,8 @@ TICKS = os.sysconf("SC_CLK_TCK")
 
 
 def descendants(pid):
-    parents = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    fields = f.read().rsplit(")", 1)[1].split()
-                parents.setdefault(int(fields[1]), []).append(int(entry))
-            except OSError:
-                pass
-    out, todo = [], list(parents.get(pid, []))
-    while todo:
-        current = todo.pop()
-        out.append(current)
-        todo.extend(parents.get(current, []))
-    return out
+    """The processes below pid, without pid itself."""
+    return children_of(pid)[1:]
 
 
 def cpu_ticks(pid):

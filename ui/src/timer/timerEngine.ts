@@ -299,19 +299,17 @@ export class TimerEngine {
       this.hiddenWhileRunning = false;
     };
     const onUnload = () => this.writeRunRecord();
-    doc?.addEventListener('visibilitychange', onVisibility);
-    win?.addEventListener('focus', recheck);
-    win?.addEventListener('pageshow', recheck);
-    win?.addEventListener(DESKTOP_RECONCILE_EVENT, recheck);
-    win?.addEventListener('pagehide', onUnload);
-    win?.addEventListener('beforeunload', onUnload);
+    const listeners: [EventTarget | null | undefined, string, () => void][] = [
+      [doc, 'visibilitychange', onVisibility],
+      [win, 'focus', recheck],
+      [win, 'pageshow', recheck],
+      [win, DESKTOP_RECONCILE_EVENT, recheck],
+      [win, 'pagehide', onUnload],
+      [win, 'beforeunload', onUnload],
+    ];
+    for (const [target, type, listener] of listeners) target?.addEventListener(type, listener);
     this.detachListeners = () => {
-      doc?.removeEventListener('visibilitychange', onVisibility);
-      win?.removeEventListener('focus', recheck);
-      win?.removeEventListener('pageshow', recheck);
-      win?.removeEventListener(DESKTOP_RECONCILE_EVENT, recheck);
-      win?.removeEventListener('pagehide', onUnload);
-      win?.removeEventListener('beforeunload', onUnload);
+      for (const [target, type, listener] of listeners) target?.removeEventListener(type, listener);
     };
   }
 
