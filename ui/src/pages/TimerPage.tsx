@@ -4,7 +4,12 @@ import { ConfigurationView } from '../components/timer/ConfigurationView';
 import { PlannedFocusDialog } from '../components/timer/PlannedFocusDialog';
 import { SessionView } from '../components/timer/SessionView';
 import { modeLabelKey } from '../components/timer/timerLabels';
-import { isInProgress, pickCompletionScreen, type ScreenCompletion } from '../components/timer/timerPageState';
+import {
+  isInProgress,
+  pickCompletionScreen,
+  progressInput,
+  type ScreenCompletion,
+} from '../components/timer/timerPageState';
 import { useCategoryNamer } from '../components/timer/useCategoryName';
 import { useTranslation } from '../contexts/LanguageContext';
 import type { StopAndSaveResult } from '../contexts/timer/timerTypes';
@@ -28,15 +33,8 @@ export default function TimerPage() {
     );
   }, []);
 
-  const inProgress = isInProgress({
-    mode: timer.mode,
-    isRunning: timer.isRunning,
-    secondsLeft: timer.secondsLeft,
-    secondsElapsed: timer.secondsElapsed,
-    freeCountdownTarget: timer.freeCountdownTarget,
-    stopwatchDisplaySeconds: timer.stopwatchDisplaySeconds,
-    phaseLength: timer.phaseDurationSeconds(timer.phase),
-  });
+  const inProgress = isInProgress(progressInput(timer));
+
   const sessionView = timer.mode === 'pomodoro' ? timer.pomodoroSession.isVisible : inProgress;
   const completion = pickCompletionScreen(timer.pomodoroCycleCompletion, screenCompletion, timer.sessionCompletion);
   const queueCompletion = timer.queueCompletion;

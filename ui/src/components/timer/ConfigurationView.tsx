@@ -8,7 +8,7 @@ import { NumericField } from '../numeric/NumericField';
 import { CategorySelector } from './CategorySelector';
 import { ProgressRing } from './ProgressRing';
 import { DURATION_PRESETS, durationValue, type SettingName } from './settingsTexts';
-import { isInProgress, ringProgress, type ProgressInput } from './timerPageState';
+import { isInProgress, progressInput, ringProgress } from './timerPageState';
 import { modeLabelKey } from './timerLabels';
 import { useCategoryNamer } from './useCategoryName';
 import { useSettingsEditor } from './useSettingsEditor';
@@ -30,15 +30,8 @@ export function ConfigurationView() {
   const breaksId = useId();
 
   const { mode } = timer;
-  const progress: ProgressInput = {
-    mode,
-    isRunning: timer.isRunning,
-    secondsLeft: timer.secondsLeft,
-    secondsElapsed: timer.secondsElapsed,
-    freeCountdownTarget: timer.freeCountdownTarget,
-    stopwatchDisplaySeconds: timer.stopwatchDisplaySeconds,
-    phaseLength: timer.phaseDurationSeconds(timer.phase),
-  };
+  const progress = progressInput(timer);
+
   const inProgress = isInProgress(progress);
   const durationName: SettingName = mode === 'stopwatch' ? 'stopwatchMinutes' : 'workMinutes';
   const durationText = editor.texts[durationName];

@@ -10,7 +10,7 @@ import { LayoutContext } from '../layout/LayoutContext';
 import { primaryActionLabelKey } from './floatingContent';
 import { ProgressRing } from './ProgressRing';
 import type { ScreenCompletion } from './timerPageState';
-import { ringProgress } from './timerPageState';
+import { progressInput, ringProgress } from './timerPageState';
 import { modeLabelKey, phaseLabelKey } from './timerLabels';
 
 const SKIP_BREAK = new Set(['focus_complete', 'break_ready', 'break_running', 'break_paused']);
@@ -122,15 +122,7 @@ export function SessionView({ onCountComplete, onExit }: SessionViewProps) {
       </header>
 
       <ProgressRing
-        fraction={ringProgress({
-          mode,
-          isRunning: timer.isRunning,
-          secondsLeft: timer.secondsLeft,
-          secondsElapsed: timer.secondsElapsed,
-          freeCountdownTarget: timer.freeCountdownTarget,
-          stopwatchDisplaySeconds: timer.stopwatchDisplaySeconds,
-          phaseLength,
-        })}
+        fraction={ringProgress(progressInput(timer))}
         isBreak={pomodoro && timer.phase !== 'work'}
         dimmed={!timer.isRunning && partUsed}
         label={label}

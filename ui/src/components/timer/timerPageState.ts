@@ -1,4 +1,9 @@
-import type { PomodoroCycleCompletion, SessionCompletion, TimerMode } from '../../contexts/timer/timerTypes';
+import type {
+  PomodoroCycleCompletion,
+  SessionCompletion,
+  TimerContextValue,
+  TimerMode,
+} from '../../contexts/timer/timerTypes';
 
 /** The timer page's own record of a count-mode session finished with Complete. */
 export interface ScreenCompletion {
@@ -17,6 +22,19 @@ export interface ProgressInput {
   stopwatchDisplaySeconds: number;
   /** Length of the current Pomodoro phase in seconds. */
   phaseLength: number;
+}
+
+/** The progress values of the timer service as it stands. */
+export function progressInput(timer: TimerContextValue): ProgressInput {
+  return {
+    mode: timer.mode,
+    isRunning: timer.isRunning,
+    secondsLeft: timer.secondsLeft,
+    secondsElapsed: timer.secondsElapsed,
+    freeCountdownTarget: timer.freeCountdownTarget,
+    stopwatchDisplaySeconds: timer.stopwatchDisplaySeconds,
+    phaseLength: timer.phaseDurationSeconds(timer.phase),
+  };
 }
 
 /** Running, or part of the phase used, or a count mode with elapsed time or a countdown target. */
