@@ -3,7 +3,7 @@ import { CycleCompleteScreen, SessionCompleteScreen } from '../components/timer/
 import { ConfigurationView } from '../components/timer/ConfigurationView';
 import { PlannedFocusDialog } from '../components/timer/PlannedFocusDialog';
 import { SessionView } from '../components/timer/SessionView';
-import { modeLabelKey } from '../components/timer/timerLabels';
+import { modeLabelKey } from '../timer/timerLabels';
 import {
   isInProgress,
   pickCompletionScreen,

@@ -2,6 +2,7 @@ import type { ClockDirection, MiniTimerLabels } from '../desktop/records';
 import type { ActiveStudyCycle, PomodoroPhase, TimerMode } from '../contexts/timer/timerTypes';
 import { formatClock } from './clock';
 import { openCycleStep } from './sessionView';
+import { isBreakStep, modeLabelKey, phaseLabelKey, stepLabel } from './timerLabels';
 import { isBreakPhase } from './timerSettings';
 
 export type Translate = (key: string, values?: Record<string, string | number>) => string;
@@ -40,30 +41,6 @@ export interface DesktopSummary {
   trayStatus: string;
 }
 
-const PHASE_LABELS: Record<PomodoroPhase, string> = {
-  work: 'timer.phaseFocus',
-  short_break: 'timer.phaseShortBreak',
-  long_break: 'timer.phaseLongBreak',
-};
-
-export function phaseLabelKey(phase: PomodoroPhase): string {
-  return PHASE_LABELS[phase];
-}
-
-const MODE_LABELS: Record<TimerMode, string> = {
-  pomodoro: 'timer.pomodoro',
-  stopwatch: 'timer.timerMode',
-  free: 'timer.freeMode',
-};
-
-export function modeLabelKey(mode: TimerMode): string {
-  return MODE_LABELS[mode];
-}
-
-function stepType(step: Record<string, unknown>): unknown {
-  return step.item_type ?? step.type;
-}
-
 /**
  * The timer's values as the desktop host shows them (mini timer, tray, taskbar). A registered
  * study-cycle step takes precedence over the engine's own clock. `categoryName` gives the display
@@ -83,8 +60,7 @@ export function desktopSummary(
   let shownSeconds = input.stopwatchDisplaySeconds;
   if (cycle) shownSeconds = cycle.secondsLeft;
   else if (pomodoro) shownSeconds = input.secondsLeft;
-  const stepBreak = step ? stepType(step) === 'short_break' || stepType(step) === 'long_break' : false;
-  const isBreak = step ? stepBreak : pomodoro && isBreakPhase(input.phase);
+  const isBreak = step ? isBreakStep(step) : pomodoro && isBreakPhase(input.phase);
   const clockDirection: ClockDirection =
     step || pomodoro || input.freeCountdownTarget !== null ? 'down' : 'up';
   const totalSeconds = step
@@ -98,12 +74,12 @@ export function desktopSummary(
   else if (pomodoro && input.totalSessions > 1) stage = `${input.currentSession}/${input.totalSessions}`;
 
   const phaseLabel = t(phaseLabelKey(input.phase));
-  const stepLabel = step && typeof step.label === 'string' ? step.label : '';
+  const stepText = step ? stepLabel(step) : '';
 
   let status: string;
   if (!active) status = t('desktop.miniTimerIdle');
   else if (!running) status = t('desktop.trayPaused');
-  else if (step) status = stepLabel;
+  else if (step) status = stepText;
   else if (isBreak) status = phaseLabel;
   else status = t(pomodoro ? 'timer.phaseFocus' : modeLabelKey(input.mode));
 
@@ -118,7 +94,7 @@ export function desktopSummary(
   else {
     let head: string;
     if (!running) head = t('desktop.trayPaused');
-    else if (step) head = stepLabel;
+    else if (step) head = stepText;
     else if (isBreak) head = t('desktop.trayBreak');
     else if (input.mode === 'free') head = t('timer.freeMode');
     else head = t('desktop.trayFocus');

@@ -4,7 +4,7 @@ import { useTranslation } from '../../contexts/LanguageContext';
 import type { PomodoroCycleCompletion, SessionCompletion } from '../../contexts/timer/timerTypes';
 import { formatClock } from '../../timer/clock';
 import type { ScreenCompletion } from './timerPageState';
-import { modeLabelKey } from './timerLabels';
+import { modeLabelKey } from '../../timer/timerLabels';
 
 function CompletionCard({ eyebrow, title, children }: { eyebrow: string; title: string; children: ReactNode }) {
   return (

@@ -9,7 +9,7 @@ import { CategorySelector } from './CategorySelector';
 import { ProgressRing } from './ProgressRing';
 import { DURATION_PRESETS, durationValue, type SettingName } from './settingsTexts';
 import { isInProgress, progressInput, ringProgress } from './timerPageState';
-import { modeLabelKey } from './timerLabels';
+import { modeLabelKey } from '../../timer/timerLabels';
 import { useCategoryNamer } from './useCategoryName';
 import { useSettingsEditor } from './useSettingsEditor';
 

@@ -11,7 +11,7 @@ import { primaryActionLabelKey } from './floatingContent';
 import { ProgressRing } from './ProgressRing';
 import type { ScreenCompletion } from './timerPageState';
 import { progressInput, ringProgress } from './timerPageState';
-import { modeLabelKey, phaseLabelKey } from './timerLabels';
+import { modeLabelKey, phaseLabelKey } from '../../timer/timerLabels';
 
 const SKIP_BREAK = new Set(['focus_complete', 'break_ready', 'break_running', 'break_paused']);
 

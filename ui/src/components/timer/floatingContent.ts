@@ -7,7 +7,9 @@ import type {
   TimerMode,
   PomodoroPhase,
 } from '../../contexts/timer/timerTypes';
-import { currentStep, isBreakPhase, phaseLabelKey } from './timerLabels';
+import { openCycleStep } from '../../timer/sessionView';
+import { phaseLabelKey } from '../../timer/timerLabels';
+import { isBreakPhase } from '../../timer/timerSettings';
 
 /** The main button's label on the timer page and in the floating window, from the Pomodoro primary action. */
 export function primaryActionLabelKey(action: PomodoroPrimaryAction): string {
@@ -70,7 +72,7 @@ export function floatingContent(input: FloatingInput, t: (key: string) => string
   if (input.queueCompletion) return { kind: 'plannedComplete', completion: input.queueCompletion };
 
   const cycle = input.activeCycle;
-  const step = currentStep(cycle);
+  const step = openCycleStep(cycle);
   const session = input.pomodoroSession;
   const pomodoro = input.mode === 'pomodoro';
 

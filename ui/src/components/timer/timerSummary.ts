@@ -1,6 +1,7 @@
 import type { StudyCycleStep, TimerContextValue } from '../../contexts/timer/timerTypes';
-import { hasTimerSession } from '../../timer/sessionView';
-import { currentStep, isBreakPhase, isBreakStep, modeLabelKey, phaseLabelKey, stepLabel } from './timerLabels';
+import { hasTimerSession, openCycleStep } from '../../timer/sessionView';
+import { isBreakStep, modeLabelKey, phaseLabelKey, stepLabel } from '../../timer/timerLabels';
+import { isBreakPhase } from '../../timer/timerSettings';
 
 export type SummaryInput = Pick<
   TimerContextValue,
@@ -49,7 +50,7 @@ export function timerSessionExists(input: SummaryInput): boolean {
 
 export function summarizeTimer(input: SummaryInput, categoryName: string | null, t: Translate): TimerSummary {
   const cycle = input.activeCycle;
-  const step = currentStep(cycle);
+  const step = openCycleStep(cycle);
   const running = step ? Boolean(cycle?.isRunning) : input.isRunning;
   const shownSeconds = step
     ? (cycle?.secondsLeft ?? 0)

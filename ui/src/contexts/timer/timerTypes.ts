@@ -49,6 +49,8 @@ export interface SessionCompletion {
 /** One step of a registered study cycle, as far as the timer needs it. */
 export interface StudyCycleStep {
   id?: string;
+  /** "subject", "short_break" or "long_break" (a stored "break" is an older short break). */
+  item_type?: string;
   type?: string;
   label?: string;
   duration_minutes: number;
