@@ -48,9 +48,12 @@ describe('new-password page', () => {
     expect(fake().auth.updateUser).not.toHaveBeenCalled();
   });
 
-  it('maps a missing recovery session to the expired-link text', async () => {
+  it.each([
+    ['the backend reports no session', true],
+    ['the page holds no session at all', false],
+  ])('shows the expired-link text when %s', async (_case, signedIn) => {
     fake().auth.updateUser.mockResolvedValueOnce({ data: { user: null }, error: { message: 'Auth session missing!' } } as never);
-    show();
+    show(signedIn);
     await submit('0123456789', '0123456789');
     expect(await screen.findByRole('alert')).toHaveTextContent('This reset link is invalid or has expired.');
   });

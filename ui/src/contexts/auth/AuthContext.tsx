@@ -77,7 +77,8 @@ export interface AuthService {
 const AuthContext = createContext<AuthService | null>(null);
 
 const IDLE: DesktopAuthStatus = { phase: 'idle', intent: null, reason: null };
-const NOT_SIGNED_IN: AuthOpError = { message: 'Not signed in' };
+/** The answer of an operation that needs a signed-in user when there is none. */
+export const NOT_SIGNED_IN: AuthOpError = { message: 'Not signed in' };
 
 function toOpError(error: unknown): AuthOpError {
   if (error && typeof error === 'object' && 'message' in error) {

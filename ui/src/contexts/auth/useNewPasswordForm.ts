@@ -1,6 +1,6 @@
 import { useState, type FormEvent } from 'react';
 import { useTranslation } from '../LanguageContext';
-import { useAuth } from './AuthContext';
+import { NOT_SIGNED_IN, useAuth } from './AuthContext';
 import { authErrorMessage } from './authErrorMessage';
 
 export const MIN_PASSWORD_LENGTH = 10;
@@ -37,7 +37,10 @@ export function useNewPasswordForm(onUpdated: () => void) {
     const result = await updatePassword(password);
     setBusy(false);
     if (result.error) {
-      setError(authErrorMessage(result.error.message, t));
+      // Without a session (a recovery link never followed, or one that expired) there is nobody
+      // whose password could change: the link is what failed.
+      const message = result.error.message === NOT_SIGNED_IN.message ? 'authErrors.resetLinkExpired' : null;
+      setError(message ? t(message) : authErrorMessage(result.error.message, t));
       return;
     }
     onUpdated();
