@@ -36,7 +36,12 @@ export default function TimerPage() {
   const inProgress = isInProgress(progressInput(timer));
 
   const sessionView = timer.mode === 'pomodoro' ? timer.pomodoroSession.isVisible : inProgress;
-  const completion = pickCompletionScreen(timer.pomodoroCycleCompletion, screenCompletion, timer.sessionCompletion);
+  const completion = pickCompletionScreen(
+    timer.mode,
+    timer.pomodoroCycleCompletion,
+    screenCompletion,
+    timer.sessionCompletion,
+  );
   const queueCompletion = timer.queueCompletion;
 
   let view;

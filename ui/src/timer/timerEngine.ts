@@ -744,6 +744,7 @@ export class TimerEngine {
       completionKey: null,
       pendingPhaseTransition: null,
       pomodoroCycleActive: false,
+      pomodoroCycleCompletion: null,
       secondsLeft: s.mode === 'pomodoro' && s.isRunning ? liveSecondsLeft(s, now) : s.secondsLeft,
       secondsElapsed: 0,
       accumulatedSeconds: 0,

@@ -37,12 +37,13 @@ beforeEach(() => {
 describe('completion precedence', () => {
   const screenDone: ScreenCompletion = { origin: 'free', seconds: 5, taskTitle: null, categoryId: null };
   it.each([
-    ['cycle over everything', CYCLE_DONE, screenDone, COUNTDOWN_DONE, 'cycle'],
-    ["the screen's own record over the engine's", null, screenDone, COUNTDOWN_DONE, 'session:free'],
-    ["the engine's countdown record", null, null, COUNTDOWN_DONE, 'session:stopwatch'],
-    ['nothing', null, null, null, 'none'],
-  ])('%s', (_name, cycle, own, engine, expected) => {
-    const picked = pickCompletionScreen(cycle, own, engine);
+    ['cycle over everything', 'stopwatch', CYCLE_DONE, screenDone, COUNTDOWN_DONE, 'cycle'],
+    ["the screen's own record over the engine's", 'free', null, screenDone, COUNTDOWN_DONE, 'session:free'],
+    ["the engine's countdown record", 'stopwatch', null, null, COUNTDOWN_DONE, 'session:stopwatch'],
+    ['a countdown record once a Pomodoro is loaded', 'pomodoro', null, screenDone, COUNTDOWN_DONE, 'none'],
+    ['nothing', 'stopwatch', null, null, null, 'none'],
+  ] as const)('%s', (_name, mode, cycle, own, engine, expected) => {
+    const picked = pickCompletionScreen(mode, cycle, own, engine);
     const kind = picked === null ? 'none' : picked.kind === 'cycle' ? 'cycle' : `session:${picked.completion.origin}`;
     expect(kind).toBe(expected);
   });

@@ -63,11 +63,14 @@ export type CompletionScreen =
 
 /** Pomodoro cycle complete wins over a finished count-mode session; the screen's own record over the engine's. */
 export function pickCompletionScreen(
+  mode: TimerMode,
   cycleCompletion: PomodoroCycleCompletion | null,
   screenCompletion: ScreenCompletion | null,
   sessionCompletion: SessionCompletion | null,
 ): CompletionScreen {
   if (cycleCompletion) return { kind: 'cycle', completion: cycleCompletion };
+  // A count mode's completion belongs to that mode: a Pomodoro loaded afterwards shows its own views.
+  if (mode === 'pomodoro') return null;
   const session = screenCompletion ?? sessionCompletion;
   if (session) return { kind: 'session', completion: session };
   return null;

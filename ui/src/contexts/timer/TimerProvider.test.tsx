@@ -227,6 +227,18 @@ describe('sequences', () => {
     expect(app.timer.pomodoroSession.status).toBe('idle');
   });
 
+  it('a countdown started over a completed Pomodoro cycle is not covered by its completion', () => {
+    storeSettings({ workMinutes: 1, shortBreakMinutes: 1, longBreakMinutes: 1, longBreakInterval: 2 });
+    storeFlag('focus-tracker:auto-start-break', true);
+    storeFlag('focus-tracker:auto-start-pomodoro', true);
+    const app = mountTimer();
+    app.run((t) => t.start());
+    app.advance(4 * MIN);
+    expect(app.timer.pomodoroCycleCompletion).not.toBeNull();
+    app.run((t) => t.startFreeCountdown(10, { autoStart: true }));
+    expect(app.timer).toMatchObject({ mode: 'stopwatch', isRunning: true, pomodoroCycleCompletion: null });
+  });
+
   it('a 70-minute plan runs 50, 10, 20 and reports 70 planned minutes', () => {
     storeFlag('focus-tracker:auto-start-break', true);
     storeFlag('focus-tracker:auto-start-pomodoro', true);
