@@ -9,7 +9,11 @@
 #include <type_traits>
 #include <utility>
 
+#include <gdk/gdkx.h>
 #include <libnotify/notify.h>
+
+// Xlib defines Status as a macro; from here on the name is the host's result type.
+#undef Status
 
 #include "core/app_identity.h"
 #include "core/url_policy.h"
@@ -115,11 +119,7 @@ GtkShell::GtkShell(GtkApplication* application, GResource* uiBundle, Json config
       uiBundle_(uiBundle),
       config_(std::move(config)),
       bridgeKey_(newBridgeKey()),
-      hotkeys_([this](const std::string& id, bool pressed) {
-        if (listener_ != nullptr) {
-          listener_->onHotkey(id, pressed);
-        }
-      }) {
+      x11Hotkeys_([this](const std::string& id, bool pressed) { onHotkeyPressed(id, pressed); }) {
   const std::string data = dataFolder(g_get_user_data_dir());
   const std::string cache = dataFolder(g_get_user_cache_dir());
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
@@ -473,12 +473,56 @@ bool GtkShell::notificationPermissionGranted() {
   return notificationServerOffersActions();
 }
 
+HotkeyService chooseHotkeyService(GdkDisplay* display, const std::function<bool()>& portalOffered) {
+  if (display != nullptr && GDK_IS_X11_DISPLAY(display)) {
+    return HotkeyService::kX11;
+  }
+  return portalOffered() ? HotkeyService::kPortal : HotkeyService::kNone;
+}
+
+void GtkShell::onHotkeyPressed(const std::string& id, bool pressed) {
+  if (listener_ != nullptr) {
+    listener_->onHotkey(id, pressed);
+  }
+}
+
+HotkeyService GtkShell::hotkeyService() {
+  if (hotkeyService_ == HotkeyService::kNone) {
+    hotkeyService_ =
+        chooseHotkeyService(gdk_display_get_default(), [] { return PortalShortcuts::offered(); });
+    if (hotkeyService_ == HotkeyService::kPortal) {
+      portalHotkeys_ = std::make_unique<PortalShortcuts>(
+          [this](const std::string& id, bool pressed) { onHotkeyPressed(id, pressed); });
+    }
+  }
+  return hotkeyService_;
+}
+
+// Portal requests wait on a private main context with a time limit, so running them on the GTK
+// thread holds it at most that long (while the desktop may be asking the user) and never
+// deadlocks it.
 Status GtkShell::unregisterAllHotkeys() {
-  return onUiThread([&] { return hotkeys_.unregisterAll(); });
+  return onUiThread([&]() -> Status {
+    switch (hotkeyService_) {
+      case HotkeyService::kX11:
+        return x11Hotkeys_.unregisterAll();
+      case HotkeyService::kPortal:
+        return portalHotkeys_->unregisterAll();
+      case HotkeyService::kNone:
+        break;
+    }
+    return Ok();  // nothing was registered
+  });
 }
 
 Status GtkShell::registerHotkeys(const std::vector<Hotkey>& hotkeys) {
-  return onUiThread([&] { return hotkeys_.registerAll(hotkeys); });
+  return onUiThread([&]() -> Status {
+    if (hotkeyService() == HotkeyService::kPortal) {
+      return portalHotkeys_->registerAll(hotkeys);
+    }
+    // Without an X11 display the grabs fail with the message that names both services.
+    return x11Hotkeys_.registerAll(hotkeys);
+  });
 }
 
 void GtkShell::emit(const std::string& event, const Json& payload) {

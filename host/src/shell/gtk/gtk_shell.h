@@ -16,11 +16,19 @@
 #include <vector>
 
 #include "core/json.h"
+#include "shell/gtk/portal_shortcuts.h"
 #include "shell/gtk/status_notifier_item.h"
 #include "shell/gtk/x11_hotkeys.h"
 #include "shell/shell.h"
 
 namespace veltumo {
+
+// Where system-wide hotkeys come from: X11 key grabs when GDK's display is X11 (GTK takes the
+// Wayland backend whenever it can, even with XWayland present), else the desktop portal's
+// GlobalShortcuts when the session bus offers it, else nowhere (registering then fails with a
+// message that names both).
+enum class HotkeyService { kX11, kPortal, kNone };
+HotkeyService chooseHotkeyService(GdkDisplay* display, const std::function<bool()>& portalOffered);
 
 class GtkShell : public Shell {
  public:
@@ -93,6 +101,9 @@ class GtkShell : public Shell {
   static gboolean onConfigure(GtkWidget* widget, GdkEvent* event, gpointer data);
   static void onDestroy(GtkWidget* widget, gpointer data);
   void runWorker(std::function<void()> work);
+  void onHotkeyPressed(const std::string& id, bool pressed);
+  // The service chosen at the first registration; chosen again while it is kNone.
+  HotkeyService hotkeyService();
 
   GtkApplication* application_;
   GResource* uiBundle_;
@@ -103,7 +114,9 @@ class GtkShell : public Shell {
   std::map<std::string, std::unique_ptr<WebWindow>> windows_;
   std::optional<int> exitCode_;
   std::optional<std::string> relaunchPath_;
-  X11Hotkeys hotkeys_;
+  X11Hotkeys x11Hotkeys_;
+  std::unique_ptr<PortalShortcuts> portalHotkeys_;
+  HotkeyService hotkeyService_ = HotkeyService::kNone;
   std::unique_ptr<StatusNotifierItem> tray_;
   std::mutex workersMutex_;
   std::vector<std::thread> workers_;

@@ -80,8 +80,8 @@ GdkFilterReturn X11Hotkeys::filter(void* raw, GdkEvent* /*event*/, void* data) {
 Status X11Hotkeys::available() const {
   if (x11Display() == nullptr) {
     return Err(
-        "global shortcuts need an X11 display; this session offers none (Wayland without "
-        "XWayland), so Veltumo's global shortcuts are off");
+        "global shortcuts need an X11 display or the desktop's GlobalShortcuts portal; this "
+        "session offers neither, so Veltumo's global shortcuts are off");
   }
   return Ok();
 }
