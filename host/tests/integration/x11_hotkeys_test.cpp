@@ -113,6 +113,45 @@ TEST_F(X11HotkeysTest, HeldCombinationIsRefusedAndTheRequestLeavesNothingGrabbed
 #endif
 }
 
+#ifdef VELTUMO_HAVE_XTEST
+TEST_F(X11HotkeysTest, AHeldCombinationCountsAsOnePress) {
+  std::vector<std::string> events;
+  X11Hotkeys hotkeys([&](const std::string& id, bool down) {
+    events.push_back(id + (down ? " down" : " up"));
+  });
+  ASSERT_TRUE(hotkeys.registerAll({hotkey("Ctrl+Alt+Space")}).ok());
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  auto key = [&](const char* name, bool down) {
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XStringToKeysym(name)), down, 0);
+  };
+  key("Control_L", true);
+  key("Alt_L", true);
+  // Held past the repeat delay: the server repeats the key with presses only, then the key is
+  // let go once.
+  key("space", true);
+  XSync(display, False);
+  for (int i = 0; i < 300; ++i) {
+    g_main_context_iteration(nullptr, FALSE);
+    g_usleep(5000);
+  }
+  key("space", false);
+  key("Alt_L", false);
+  key("Control_L", false);
+  XSync(display, False);
+  for (int i = 0; i < 200 && events.size() < 2; ++i) {
+    g_main_context_iteration(nullptr, FALSE);
+    g_usleep(5000);
+  }
+  for (int i = 0; i < 20; ++i) {  // let any further event arrive
+    g_main_context_iteration(nullptr, FALSE);
+    g_usleep(5000);
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"ctrl+alt+space down", "ctrl+alt+space up"}));
+  XCloseDisplay(display);
+}
+#endif
+
 TEST_F(X11HotkeysTest, KeysTheKeyboardLacksAreRefused) {
   X11Hotkeys hotkeys([](const std::string&, bool) {});
   Hotkey missing = hotkey("Ctrl+F24");

@@ -149,8 +149,9 @@ int runApplication(int argc, char** argv, const AppOptions& options) {
 
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr,
-                 "veltumo: no display available (DISPLAY / WAYLAND_DISPLAY name none that can be "
-                 "opened). Start it inside a desktop session, or headless with xvfb-run.\n");
+                 "veltumo: %s: no display available (DISPLAY / WAYLAND_DISPLAY name none that can "
+                 "be opened). Start it inside a desktop session, or headless with xvfb-run.\n",
+                 kBuildFailure);
     return 1;
   }
   if (options.uiBundle == nullptr) {

@@ -440,13 +440,8 @@ void GtkShell::showClickableNotification(const std::string& title, const std::st
         notify_notification_new(title.c_str(), body.c_str(), "veltumo");
     notify_notification_set_app_name(notification, kAppIdentifier);
     notify_notification_set_hint(notification, "desktop-entry", g_variant_new_string("veltumo"));
-    bool clickable = false;
-    GList* capabilities = notify_get_server_caps();
-    for (GList* entry = capabilities; entry != nullptr; entry = entry->next) {
-      clickable = clickable || g_strcmp0(static_cast<const char*>(entry->data), "actions") == 0;
-    }
-    g_list_free_full(capabilities, g_free);
-    if (clickable) {
+    // Asked directly with a short limit: libnotify's own query could hold this thread for 25 s.
+    if (notificationServerOffersActions()) {
       notify_notification_add_action(
           notification, "default", kProductName,
           [](NotifyNotification*, char*, gpointer data) {

@@ -67,10 +67,17 @@ GdkFilterReturn X11Hotkeys::filter(void* raw, GdkEvent* /*event*/, void* data) {
     return GDK_FILTER_CONTINUE;
   }
   const unsigned state = event->xkey.state & kRelevantModifiers;
-  for (const auto& grab : self->grabs_) {
+  for (auto& grab : self->grabs_) {
     if (grab.keycode == event->xkey.keycode && grab.modifiers == state) {
-      const std::string id = grab.id;  // the callback may change the grabs
-      self->onHotkey_(id, event->type == KeyPress);
+      const bool press = event->type == KeyPress;
+      // GDK turns on detectable auto-repeat: a held key sends more presses and one release at
+      // the end. Only the first press counts, or a held combination would act again and again.
+      const bool repeat = press && grab.down;
+      grab.down = press;
+      if (!repeat) {
+        const std::string id = grab.id;  // the callback may change the grabs
+        self->onHotkey_(id, press);
+      }
       return GDK_FILTER_REMOVE;
     }
   }

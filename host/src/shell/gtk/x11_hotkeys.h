@@ -31,6 +31,7 @@ class X11Hotkeys {
     unsigned keycode = 0;
     unsigned modifiers = 0;  // X modifier mask
     std::string id;
+    bool down = false;  // pressed and not yet released
   };
 
  private:
