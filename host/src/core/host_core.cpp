@@ -67,14 +67,20 @@ void HostCore::registerCommands() {
         shell_.showClickableNotification(args.title, args.body);
         return Json(nullptr);
       });
-  commands_.add<NoArgs>("prepare_for_update", [this](const NoArgs&) -> CommandResult {
+  // Off the UI thread: it waits for a shortcut change in flight, which may be waiting for the
+  // desktop's answer.
+  commands_.addBlocking<NoArgs>("prepare_for_update", [this](const NoArgs&) -> CommandResult {
     // Release what would stop the installer or confuse the user, then let the window close.
     persistMiniTimerPosition();
     if (shell_.windowExists(kMiniTimerWindow)) {
       (void)shell_.hideWindow(kMiniTimerWindow);
     }
-    if (auto released = shell_.unregisterAllHotkeys(); !released) {
-      return Err(released.error());
+    {
+      // After an application in flight, so that none registers anything behind this release.
+      std::lock_guard<std::mutex> changing(shortcutChange_);
+      if (auto released = shell_.unregisterAllHotkeys(); !released) {
+        return Err(released.error());
+      }
     }
     if (shell_.trayExists()) {
       if (auto hidden = shell_.setTrayVisible(false); !hidden) {
@@ -87,6 +93,7 @@ void HostCore::registerCommands() {
     state_.quitting = true;
     return Json(nullptr);
   });
+  // On the UI thread: the mini timer step does a window operation under the mini timer lock.
   commands_.add<NoArgs>("restore_after_update_failure", [this](const NoArgs&) -> CommandResult {
     state_.quitting = false;
     if (shell_.trayExists()) {
@@ -99,10 +106,18 @@ void HostCore::registerCommands() {
     if (!applied) {
       return Err(kShortcutStateUnavailable);
     }
-    if (auto registered = applyGlobalShortcuts(shell_, state_, options_.dataFolder, *applied,
-                                               /*save=*/false);
-        !registered) {
-      return Err(registered.error());
+    // A change in flight on a worker may be waiting for this thread, so it is not waited for.
+    // It started after the release before the update (which waits for changes in flight), and
+    // it ends with the applied bindings registered (the new ones, or the previous ones rolled
+    // back), which is what this step is for; its failure is its own answer and the shortcut
+    // error.
+    if (std::unique_lock<std::mutex> changing(shortcutChange_, std::try_to_lock);
+        changing.owns_lock()) {
+      if (auto registered = applyGlobalShortcuts(shell_, state_, options_.dataFolder, *applied,
+                                                 /*save=*/false);
+          !registered) {
+        return Err(registered.error());
+      }
     }
     (void)miniTimer_.apply();
     return Json(nullptr);
@@ -235,16 +250,20 @@ void HostCore::registerMiniTimerCommands() {
 }
 
 void HostCore::registerShortcutCommands() {
-  commands_.add<ConfigureGlobalShortcutsArgs>(
+  // Off the UI thread: the desktop may ask the user before it grants the shortcuts.
+  commands_.addBlocking<ConfigureGlobalShortcutsArgs>(
       "configure_global_shortcuts",
       [this](const ConfigureGlobalShortcutsArgs& args) -> CommandResult {
-        auto applied = applyGlobalShortcuts(shell_, state_, options_.dataFolder, args.shortcuts,
-                                            /*save=*/true);
-        if (!applied) {
+        if (auto applied = applyShortcuts(args.shortcuts, /*save=*/true); !applied) {
           return Err(applied.error());
         }
         return Json(nullptr);
       });
+}
+
+Status HostCore::applyShortcuts(const DesktopShortcutBindings& bindings, bool save) {
+  std::lock_guard<std::mutex> changing(shortcutChange_);
+  return applyGlobalShortcuts(shell_, state_, options_.dataFolder, bindings, save);
 }
 
 void HostCore::registerUpdaterCommands() {
@@ -364,9 +383,9 @@ Status HostCore::startUp() {
   const DesktopNativePreferences preferences = loadPreferencesFile(options_.dataFolder);
   state_.preferences.with([&](DesktopNativePreferences& stored) { stored = preferences; });
 
-  // A failure stays in the shortcut state, where the settings find it.
-  (void)applyGlobalShortcuts(shell_, state_, options_.dataFolder, preferences.shortcuts,
-                             /*save=*/false);
+  // A failure stays in the shortcut state, where the settings find it. No command runs yet, so
+  // the change lock is free even though this is the UI thread.
+  (void)applyShortcuts(preferences.shortcuts, /*save=*/false);
 
   bool deepLinkLaunch = false;
   for (const auto& argument : options_.launchArguments) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,6 +82,8 @@ class HostCore : public ShellListener {
   void registerMiniTimerCommands();
   void registerShortcutCommands();
   void registerUpdaterCommands();
+  // `applyGlobalShortcuts` with the shortcut service to itself for the whole call.
+  Status applyShortcuts(const DesktopShortcutBindings& bindings, bool save);
 
  public:
   // Rebuilds the tray menu and tooltip from the stored summary.
@@ -99,6 +102,11 @@ class HostCore : public ShellListener {
   UrlOpenerPolicy opener_;
   Updater updater_;
   CommandTable commands_;
+  // One change of the registered global shortcuts at a time (apply, release). Taken before, and
+  // never while holding, a lock of `state_`; the shortcut handler does not take it. A holder may
+  // wait for the UI thread (the shell's window-system work), so on the UI thread after start-up
+  // it is only tried, never waited for.
+  std::mutex shortcutChange_;
 };
 
 }  // namespace veltumo

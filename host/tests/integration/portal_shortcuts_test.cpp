@@ -1,16 +1,19 @@
 // The GlobalShortcuts portal client against shortcuts-portal-standin on a private D-Bus session
 // (run under dbus-run-session, no display): what is bound and with which triggers, presses
-// reaching the callback on the caller's thread and only for its own session, every kind of
-// refusal closing the session it opened, unregistering closing the session, and the choice of
-// service without a portal.
+// reaching the callback on the caller's thread and only for its own session, registration from
+// a worker thread while presses keep arriving on the main context, every kind of refusal closing
+// the session it opened, unregistering closing the session, and the choice of service without a
+// portal.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -127,6 +130,16 @@ class PortalShortcutsTest : public ::testing::Test {
     }
   }
 
+  // Asks the stand-in in hold mode to answer the bind it keeps waiting.
+  static void answerHeldBind() {
+    GVariant* reply = g_dbus_connection_call_sync(
+        sessionBus(), "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+        "com.veltumo.test.PortalControl", "Answer", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 2000,
+        nullptr, nullptr);
+    ASSERT_NE(reply, nullptr);
+    g_variant_unref(reply);
+  }
+
   std::string log_;
   GPid portal_ = 0;
 };
@@ -180,6 +193,66 @@ TEST_F(PortalShortcutsTest, GrantedShortcutsAreBoundWithTheirTriggersAndPressesA
   EXPECT_TRUE(presses.empty());
   ASSERT_TRUE(shortcuts.unregisterAll().ok());
   EXPECT_EQ(logLines("close ").size(), 2u);
+}
+
+TEST_F(PortalShortcutsTest, AWorkerThreadRegistersWhilePressesArriveOnTheMainContext) {
+  startPortal("hold");
+  std::vector<Press> presses;
+  const auto mainThread = std::this_thread::get_id();
+  bool otherThread = false;
+  // Made on this thread, whose default main context delivers the presses.
+  PortalShortcuts shortcuts([&](const std::string& id, bool pressed) {
+    otherThread = otherThread || std::this_thread::get_id() != mainThread;
+    presses.emplace_back(id, pressed);
+  });
+  const Hotkey space = hotkey("Ctrl+Alt+Space");
+  const Hotkey up = hotkey("Alt+ArrowUp");
+
+  // Registers `wanted` on a worker; the desktop answers only once asked to. Meanwhile this
+  // thread serves its main context and runs `whileWaiting`.
+  const auto registerOnWorker = [&](const std::vector<Hotkey>& wanted, std::size_t binds,
+                                    const std::function<void()>& whileWaiting) {
+    std::atomic<bool> done = false;
+    Status registered = Ok();
+    std::thread worker([&] {
+      registered = shortcuts.registerAll(wanted);
+      done = true;
+    });
+    const bool asked = serveUntil([&] { return logLines("bind ").size() == binds; });
+    if (asked) {
+      whileWaiting();
+      EXPECT_FALSE(done) << "the registration must wait for the desktop's answer";
+      answerHeldBind();
+    }
+    EXPECT_TRUE(serveUntil([&] { return done.load(); }));
+    worker.join();
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(registered.ok()) << registered.error();
+  };
+
+  registerOnWorker({space}, 1, [] {});
+  const std::string first = createdSession(0);
+  ASSERT_FALSE(first.empty());
+
+  // While the worker waits for the desktop to bind the held and the new hotkey in a new
+  // session, a press of the held one is delivered here; the new one is not held yet.
+  registerOnWorker({up}, 3, [&] {
+    press(space.id());
+    EXPECT_EQ(presses, (std::vector<Press>{{space.id(), true}, {space.id(), false}}));
+    presses.clear();
+    press(up.id());  // still the first session's signal, which does not hold this id
+    EXPECT_TRUE(presses.empty());
+  });
+  const std::string second = createdSession(1);
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(logLines("close "), (std::vector<std::string>{"close " + first}));
+
+  press(up.id());
+  EXPECT_EQ(presses, (std::vector<Press>{{up.id(), true}, {up.id(), false}}));
+  EXPECT_FALSE(otherThread) << "presses must arrive on the thread that made the object";
+
+  std::thread([&] { EXPECT_TRUE(shortcuts.unregisterAll().ok()); }).join();
+  EXPECT_EQ(logLines("close "), (std::vector<std::string>{"close " + first, "close " + second}));
 }
 
 TEST_F(PortalShortcutsTest, PressesOfAnotherSessionAreNotDelivered) {

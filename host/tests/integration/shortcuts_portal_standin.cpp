@@ -6,11 +6,14 @@
 //   refuse   the user cancelled (response 1)
 //   drop:ID  every shortcut but ID is bound
 //   silent   no answer at all (the request stays open)
+//   hold     every shortcut is bound, answered only when the control method Answer is called
 // Calls are logged to LOG, one line each:
 //   "create SESSION", "bind SESSION ID TRIGGER|DESCRIPTION" (one per shortcut),
 //   "close SESSION", "close-request REQUEST".
 // The control method com.veltumo.test.PortalControl.Press(s id) on /org/freedesktop/portal/desktop
-// emits Activated, then Deactivated, of that id for the session of the last BindShortcuts.
+// emits Activated, then Deactivated, of that id for the session of the last BindShortcuts (in
+// hold mode: the last one answered). com.veltumo.test.PortalControl.Answer() answers the
+// BindShortcuts that hold mode keeps waiting (an error when none waits).
 // Usage: shortcuts-portal-standin LOG MODE
 #include <gio/gio.h>
 
@@ -19,6 +22,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -45,6 +49,7 @@ constexpr const char* kPortalXml = R"xml(
   </interface>
   <interface name="com.veltumo.test.PortalControl">
     <method name="Press"><arg type="s" direction="in"/></method>
+    <method name="Answer"/>
   </interface>
 </node>)xml";
 
@@ -159,7 +164,18 @@ struct PendingBind {
   std::string request;
   guint32 code;
   GVariant* results;
+  std::string session;
 };
+
+PendingBind* held = nullptr;  // the bind that hold mode keeps waiting
+
+void answerBind(PendingBind* bind) {
+  respond(bind->bus, bind->caller, bind->request, bind->code, bind->results);
+  lastSession = bind->session;
+  lastSessionOwner = bind->caller;
+  g_variant_unref(bind->results);
+  delete bind;
+}
 
 void createSession(GDBusConnection* bus,
                    const gchar* caller,
@@ -223,21 +239,29 @@ void bindShortcuts(GDBusConnection* bus,
   g_variant_builder_init(&results, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&results, "{sv}", "shortcuts", g_variant_builder_end(&bound));
   GVariant* answer = g_variant_ref_sink(g_variant_builder_end(&results));
-  lastSession = session;
-  lastSessionOwner = caller;
   if (mode == "silent") {
+    lastSession = session;
+    lastSessionOwner = caller;
     g_variant_unref(answer);
     return;
   }
+  auto* pending =
+      new PendingBind{bus, caller, request, mode == "refuse" ? 1u : 0u, answer, session};
+  if (mode == "hold") {
+    if (held != nullptr) {
+      g_variant_unref(held->results);
+      delete held;
+    }
+    held = pending;
+    return;
+  }
+  lastSession = session;
+  lastSessionOwner = caller;
   // Answered a moment later, as after a dialog.
-  auto* pending = new PendingBind{bus, caller, request, mode == "refuse" ? 1u : 0u, answer};
   g_timeout_add(
       50,
       [](gpointer data) -> gboolean {
-        auto* bind = static_cast<PendingBind*>(data);
-        respond(bind->bus, bind->caller, bind->request, bind->code, bind->results);
-        g_variant_unref(bind->results);
-        delete bind;
+        answerBind(static_cast<PendingBind*>(data));
         return G_SOURCE_REMOVE;
       },
       pending);
@@ -277,6 +301,14 @@ void onPortalCall(GDBusConnection* bus,
       return;
     }
     press(bus, parameters, invocation);
+  } else if (std::strcmp(method, "Answer") == 0) {
+    if (held == nullptr) {
+      g_dbus_method_invocation_return_dbus_error(invocation, "com.veltumo.test.Error",
+                                                 "no bind is waiting");
+      return;
+    }
+    answerBind(std::exchange(held, nullptr));
+    g_dbus_method_invocation_return_value(invocation, nullptr);
   }
 }
 

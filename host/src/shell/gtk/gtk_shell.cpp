@@ -481,43 +481,73 @@ void GtkShell::onHotkeyPressed(const std::string& id, bool pressed) {
   }
 }
 
-HotkeyService GtkShell::hotkeyService() {
-  if (hotkeyService_ == HotkeyService::kNone) {
-    hotkeyService_ =
-        chooseHotkeyService(gdk_display_get_default(), [] { return PortalShortcuts::offered(); });
-    if (hotkeyService_ == HotkeyService::kPortal) {
-      portalHotkeys_ = std::make_unique<PortalShortcuts>(
-          [this](const std::string& id, bool pressed) { onHotkeyPressed(id, pressed); });
-    }
-  }
+HotkeyService GtkShell::chosenHotkeyService() {
+  std::lock_guard<std::mutex> hold(hotkeyServiceMutex_);
   return hotkeyService_;
 }
 
-// Portal requests wait on a private main context with a time limit, so running them on the GTK
-// thread holds it at most that long (while the desktop may be asking the user) and never
-// deadlocks it.
-Status GtkShell::unregisterAllHotkeys() {
-  return onUiThread([&]() -> Status {
-    switch (hotkeyService_) {
-      case HotkeyService::kX11:
-        return x11Hotkeys_.unregisterAll();
-      case HotkeyService::kPortal:
-        return portalHotkeys_->unregisterAll();
-      case HotkeyService::kNone:
-        break;
+HotkeyService GtkShell::hotkeyService() {
+  if (const HotkeyService chosen = chosenHotkeyService(); chosen != HotkeyService::kNone) {
+    return chosen;
+  }
+  // Chosen without the lock: choosing waits for the GTK thread, which may itself be about to
+  // take the lock.
+  GdkDisplay* display = onUiThread([] { return gdk_display_get_default(); });
+  const HotkeyService chosen =
+      chooseHotkeyService(display, [] { return PortalShortcuts::offered(); });
+  if (chosen == HotkeyService::kNone) {
+    return chosen;
+  }
+  std::unique_ptr<PortalShortcuts> portal;
+  if (chosen == HotkeyService::kPortal) {
+    // Made on the GTK thread, so that presses are delivered there.
+    portal = onUiThread([this] {
+      return std::make_unique<PortalShortcuts>(
+          [this](const std::string& id, bool pressed) { onHotkeyPressed(id, pressed); });
+    });
+  }
+  {
+    std::lock_guard<std::mutex> hold(hotkeyServiceMutex_);
+    if (hotkeyService_ == HotkeyService::kNone) {
+      hotkeyService_ = chosen;
+      portalHotkeys_ = std::move(portal);
+      return chosen;
     }
-    return Ok();  // nothing was registered
-  });
+  }
+  // Another caller chose first; its choice stands. The unused client holds no session and is
+  // let go on the GTK thread, where it was made.
+  const HotkeyService first = chosenHotkeyService();
+  if (portal) {
+    onUiThread([&portal] { portal.reset(); });
+  }
+  return first;
+}
+
+// Portal requests wait on a private main context with a time limit, on the calling thread:
+// called from a command worker they never hold the GTK thread, even while the desktop asks the
+// user; called on the GTK thread (start-up) they hold it at most that long and never re-enter
+// its loop. X11 grabs and their event filter stay on the GTK thread.
+Status GtkShell::unregisterAllHotkeys() {
+  switch (chosenHotkeyService()) {
+    case HotkeyService::kX11:
+      return onUiThread([this] { return x11Hotkeys_.unregisterAll(); });
+    case HotkeyService::kPortal: {
+      std::lock_guard<std::mutex> hold(portalMutex_);
+      return portalHotkeys_->unregisterAll();
+    }
+    case HotkeyService::kNone:
+      break;
+  }
+  return Ok();  // nothing was registered
 }
 
 Status GtkShell::registerHotkeys(const std::vector<Hotkey>& hotkeys) {
-  return onUiThread([&]() -> Status {
-    if (hotkeyService() == HotkeyService::kPortal) {
-      return portalHotkeys_->registerAll(hotkeys);
-    }
-    // Without an X11 display the grabs fail with the message that names both services.
-    return x11Hotkeys_.registerAll(hotkeys);
-  });
+  if (hotkeyService() == HotkeyService::kPortal) {
+    std::lock_guard<std::mutex> hold(portalMutex_);
+    return portalHotkeys_->registerAll(hotkeys);
+  }
+  // Without an X11 display the grabs fail with the message that names both services.
+  return onUiThread([&] { return x11Hotkeys_.registerAll(hotkeys); });
 }
 
 void GtkShell::emit(const std::string& event, const Json& payload) {

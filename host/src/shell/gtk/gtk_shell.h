@@ -102,8 +102,11 @@ class GtkShell : public Shell {
   static void onDestroy(GtkWidget* widget, gpointer data);
   void runWorker(std::function<void()> work);
   void onHotkeyPressed(const std::string& id, bool pressed);
-  // The service chosen at the first registration; chosen again while it is kNone.
+  // The service chosen at the first registration; chosen again while it is kNone. Any thread:
+  // the display is asked on the GTK thread, the portal probed on the calling thread.
   HotkeyService hotkeyService();
+  // The service chosen so far, without choosing.
+  HotkeyService chosenHotkeyService();
 
   GtkApplication* application_;
   GResource* uiBundle_;
@@ -114,9 +117,15 @@ class GtkShell : public Shell {
   std::map<std::string, std::unique_ptr<WebWindow>> windows_;
   std::optional<int> exitCode_;
   std::optional<std::string> relaunchPath_;
-  X11Hotkeys x11Hotkeys_;
+  X11Hotkeys x11Hotkeys_;  // used on the GTK thread only
+  // The choice and the portal client are set together under this lock, once; neither changes
+  // after that.
+  std::mutex hotkeyServiceMutex_;
   std::unique_ptr<PortalShortcuts> portalHotkeys_;
   HotkeyService hotkeyService_ = HotkeyService::kNone;
+  // Portal registration runs on the calling thread (the desktop may show the user a dialog
+  // meanwhile); this lock lets one call at a time use the portal client.
+  std::mutex portalMutex_;
   std::unique_ptr<StatusNotifierItem> tray_;
   std::mutex workersMutex_;
   std::vector<std::thread> workers_;

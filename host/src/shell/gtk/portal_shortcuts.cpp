@@ -73,8 +73,8 @@ bool runUntil(GMainContext* context, Done done, gint64 deadline) {
   return true;
 }
 
-// The private context is the thread default while a portal request is in flight, so the
-// Response subscriptions made meanwhile are served by it, not by the GTK main loop.
+// The private context is the calling thread's default while a portal request is in flight, so
+// the Response subscriptions made meanwhile are served by it, not by the GTK main loop.
 class ThreadDefault {
  public:
   explicit ThreadDefault(GMainContext* context) : context_(context) {
@@ -316,17 +316,23 @@ void PortalShortcuts::onShortcutSignal(GDBusConnection* /*bus*/,
   const gchar* id = nullptr;
   g_variant_get_child(parameters, 0, "&o", &session);
   g_variant_get_child(parameters, 1, "&s", &id);
-  // Signals of a session this object closed (or never opened) are not ours.
-  if (self->session_.empty() || self->session_ != session) {
-    return;
+  {
+    // Signals of a session this object closed (or never opened) are not ours.
+    std::lock_guard<std::mutex> hold(self->heldMutex_);
+    const Held& held = self->held_;
+    if (held.session.empty() || held.session != session ||
+        std::none_of(held.hotkeys.begin(), held.hotkeys.end(),
+                     [&](const Hotkey& hotkey) { return hotkey.id() == id; })) {
+      return;
+    }
   }
-  const auto held = std::find_if(self->hotkeys_.begin(), self->hotkeys_.end(),
-                                 [&](const Hotkey& hotkey) { return hotkey.id() == id; });
-  if (held == self->hotkeys_.end()) {
-    return;
-  }
-  const std::string hotkeyId = id;  // the callback may change the registration
-  self->onHotkey_(hotkeyId, activated);
+  // Called without the lock: the callback may change the registration.
+  self->onHotkey_(id, activated);
+}
+
+PortalShortcuts::Held PortalShortcuts::held() {
+  std::lock_guard<std::mutex> hold(heldMutex_);
+  return held_;
 }
 
 Result<std::string> PortalShortcuts::createSession() {
@@ -423,17 +429,21 @@ void PortalShortcuts::closeSession(const std::string& session) {
 }
 
 Status PortalShortcuts::unregisterAll() {
-  if (session_.empty()) {
-    return Ok();
+  Held released;
+  {
+    std::lock_guard<std::mutex> hold(heldMutex_);
+    released = std::exchange(held_, Held());
   }
-  const std::string session = std::exchange(session_, std::string());
-  hotkeys_.clear();
-  closeSession(session);
+  if (!released.session.empty()) {
+    closeSession(released.session);
+  }
   return Ok();
 }
 
 Status PortalShortcuts::registerAll(const std::vector<Hotkey>& hotkeys) {
-  std::vector<Hotkey> wanted = hotkeys_;
+  // Only the calling thread changes what is held, so this copy stays current until the swap.
+  const Held current = held();
+  std::vector<Hotkey> wanted = current.hotkeys;
   for (const auto& hotkey : hotkeys) {
     const bool held = std::any_of(wanted.begin(), wanted.end(),
                                   [&](const Hotkey& other) { return other.id() == hotkey.id(); });
@@ -441,7 +451,7 @@ Status PortalShortcuts::registerAll(const std::vector<Hotkey>& hotkeys) {
       wanted.push_back(hotkey);
     }
   }
-  if (wanted.size() == hotkeys_.size()) {
+  if (wanted.size() == current.hotkeys.size()) {
     return Ok();  // nothing new to bind
   }
   if (bus_ == nullptr) {
@@ -457,10 +467,12 @@ Status PortalShortcuts::registerAll(const std::vector<Hotkey>& hotkeys) {
     closeSession(*session);
     return bound;
   }
-  const std::string previous = std::exchange(session_, *session);
-  hotkeys_ = std::move(wanted);
-  if (!previous.empty()) {
-    closeSession(previous);
+  {
+    std::lock_guard<std::mutex> hold(heldMutex_);
+    held_ = Held{*session, std::move(wanted)};
+  }
+  if (!current.session.empty()) {
+    closeSession(current.session);
   }
   return Ok();
 }

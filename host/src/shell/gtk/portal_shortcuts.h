@@ -6,6 +6,7 @@
 #include <gio/gio.h>
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,10 @@ class PortalShortcuts {
   static bool offered(int timeoutMs = Timeouts{}.probeMs);
 
   // `onHotkey(id, pressed)` runs on the main context that is the thread default where this
-  // object is made (the GTK thread). Use the object from that thread only.
+  // object is made (the GTK thread); make and destroy the object on that thread. Registering and
+  // unregistering may be called from any thread, one call at a time (the caller serializes
+  // them): their waits run a private main context, never the GTK thread's, so a worker thread
+  // can wait for the desktop's answer while presses keep arriving on the GTK thread.
   explicit PortalShortcuts(std::function<void(const std::string&, bool)> onHotkey,
                            Timeouts timeouts = {});
   ~PortalShortcuts();
@@ -61,14 +65,23 @@ class PortalShortcuts {
   Status bind(const std::string& session, const std::vector<Hotkey>& hotkeys);
   void closeSession(const std::string& session);
 
+  // The session and its hotkeys as the press handler sees them.
+  struct Held {
+    std::string session;          // the object path of the portal session; empty when none
+    std::vector<Hotkey> hotkeys;  // bound in that session
+  };
+  Held held();
+
   std::function<void(const std::string&, bool)> onHotkey_;
   Timeouts timeouts_;
   GDBusConnection* bus_ = nullptr;
   // Portal answers are waited for here, so that waiting never runs the GTK main loop.
   GMainContext* context_ = nullptr;
   guint shortcutSignals_ = 0;
-  std::string session_;          // the object path of the portal session; empty when none
-  std::vector<Hotkey> hotkeys_;  // bound in that session
+  // Written by the registering thread, read by the press handler on the GTK thread; held only
+  // to read or swap these two, never across a portal call or the callback.
+  std::mutex heldMutex_;
+  Held held_;
 };
 
 }  // namespace veltumo
