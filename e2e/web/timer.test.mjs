@@ -150,7 +150,14 @@ describe('timer page', () => {
     await strip.waitFor({ state: 'detached' });
 
     const closed = floating.waitForEvent('close');
-    await floating.getByRole('button', { name: 'Exit' }).click();
+    // Exit closes the window, sometimes before the click itself has returned; the close event is
+    // what the test waits for.
+    await floating
+      .getByRole('button', { name: 'Exit' })
+      .click()
+      .catch((error) => {
+        if (!/has been closed/.test(String(error?.message))) throw error;
+      });
     await closed;
     // The session is over, so the strip stays away although the floating window is gone.
     assert.equal(await page.getByTestId('global-mini-timer').count(), 0);
