@@ -383,9 +383,11 @@ Status HostCore::startUp() {
   const DesktopNativePreferences preferences = loadPreferencesFile(options_.dataFolder);
   state_.preferences.with([&](DesktopNativePreferences& stored) { stored = preferences; });
 
-  // A failure stays in the shortcut state, where the settings find it. No command runs yet, so
-  // the change lock is free even though this is the UI thread.
-  (void)applyShortcuts(preferences.shortcuts, /*save=*/false);
+  // In the background: the desktop's shortcut portal may ask the user first, and the window must
+  // not wait for that answer. A failure stays in the shortcut state, where the settings find it.
+  shell_.runInBackground([this, shortcuts = preferences.shortcuts] {
+    (void)applyShortcuts(shortcuts, /*save=*/false);
+  });
 
   bool deepLinkLaunch = false;
   for (const auto& argument : options_.launchArguments) {

@@ -104,8 +104,8 @@ class HostCore : public ShellListener {
   CommandTable commands_;
   // One change of the registered global shortcuts at a time (apply, release). Taken before, and
   // never while holding, a lock of `state_`; the shortcut handler does not take it. A holder may
-  // wait for the UI thread (the shell's window-system work), so on the UI thread after start-up
-  // it is only tried, never waited for.
+  // wait for the UI thread (the shell's window-system work), so on the UI thread it is only
+  // tried, never waited for.
   std::mutex shortcutChange_;
 };
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,6 +90,10 @@ class Shell {
 
   // Opens an address in the system browser (the caller has checked it).
   virtual Status openInBrowser(const std::string& url) = 0;
+
+  // Runs `work` on a thread of its own; the shell waits for it before the process ends. Window
+  // work inside it goes through this interface as from any other thread.
+  virtual void runInBackground(std::function<void()> work) = 0;
 
   // Ends the event loop; the process then exits with `code`.
   virtual void exitApplication(int code) = 0;

@@ -203,6 +203,10 @@ Status FakeShell::openInBrowser(const std::string& url) {
   return Ok();
 }
 
+void FakeShell::runInBackground(std::function<void()> work) {
+  work();
+}
+
 void FakeShell::exitApplication(int code) {
   calls.push_back("exit " + std::to_string(code));
   exitCode = code;

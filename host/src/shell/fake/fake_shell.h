@@ -84,6 +84,8 @@ class FakeShell : public Shell {
   Status registerHotkeys(const std::vector<Hotkey>& hotkeys) override;
   void emit(const std::string& event, const Json& payload) override;
   Status openInBrowser(const std::string& url) override;
+  // Runs the work at once, so that tests see its effects in order.
+  void runInBackground(std::function<void()> work) override;
   void exitApplication(int code) override;
   void relaunchApplication(const std::string& executable) override;
 

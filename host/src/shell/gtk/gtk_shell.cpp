@@ -588,6 +588,10 @@ void GtkShell::relaunchApplication(const std::string& executable) {
   });
 }
 
+void GtkShell::runInBackground(std::function<void()> work) {
+  runWorker(std::move(work));
+}
+
 void GtkShell::runWorker(std::function<void()> work) {
   std::lock_guard<std::mutex> hold(workersMutex_);
   ++activeWorkers_;

@@ -74,6 +74,7 @@ class GtkShell : public Shell {
   Status registerHotkeys(const std::vector<Hotkey>& hotkeys) override;
   void emit(const std::string& event, const Json& payload) override;
   Status openInBrowser(const std::string& url) override;
+  void runInBackground(std::function<void()> work) override;
   void exitApplication(int code) override;
   void relaunchApplication(const std::string& executable) override;
 
