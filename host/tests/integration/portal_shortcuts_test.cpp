@@ -146,15 +146,26 @@ class PortalShortcutsTest : public ::testing::Test {
 
 using Press = std::pair<std::string, bool>;
 
+// The presses a PortalShortcuts reports, and whether any came on another thread than the one
+// that made the recorder (the thread whose main context should deliver them).
+struct PressRecorder {
+  std::vector<Press> presses;
+  std::thread::id thread = std::this_thread::get_id();
+  bool otherThread = false;
+
+  std::function<void(const std::string&, bool)> callback() {
+    return [this](const std::string& id, bool pressed) {
+      otherThread = otherThread || std::this_thread::get_id() != thread;
+      presses.emplace_back(id, pressed);
+    };
+  }
+};
+
 TEST_F(PortalShortcutsTest, GrantedShortcutsAreBoundWithTheirTriggersAndPressesArrive) {
   startPortal("grant");
-  std::vector<Press> presses;
-  const auto thread = std::this_thread::get_id();
-  bool otherThread = false;
-  PortalShortcuts shortcuts([&](const std::string& id, bool pressed) {
-    otherThread = otherThread || std::this_thread::get_id() != thread;
-    presses.emplace_back(id, pressed);
-  });
+  PressRecorder recorder;
+  auto& presses = recorder.presses;
+  PortalShortcuts shortcuts(recorder.callback());
 
   const Hotkey space = hotkey("Ctrl+Alt+Space");
   const Hotkey f5 = hotkey("super+shift+ctrl+F5");
@@ -172,7 +183,7 @@ TEST_F(PortalShortcutsTest, GrantedShortcutsAreBoundWithTheirTriggersAndPressesA
 
   press(space.id());
   EXPECT_EQ(presses, (std::vector<Press>{{space.id(), true}, {space.id(), false}}));
-  EXPECT_FALSE(otherThread) << "presses must arrive on the thread that made the object";
+  EXPECT_FALSE(recorder.otherThread) << "presses must arrive on the thread that made the object";
 
   // One more hotkey: the held ones and the new one are bound together in a new session, then the
   // old session is closed.
@@ -197,14 +208,10 @@ TEST_F(PortalShortcutsTest, GrantedShortcutsAreBoundWithTheirTriggersAndPressesA
 
 TEST_F(PortalShortcutsTest, AWorkerThreadRegistersWhilePressesArriveOnTheMainContext) {
   startPortal("hold");
-  std::vector<Press> presses;
-  const auto mainThread = std::this_thread::get_id();
-  bool otherThread = false;
+  PressRecorder recorder;
+  auto& presses = recorder.presses;
   // Made on this thread, whose default main context delivers the presses.
-  PortalShortcuts shortcuts([&](const std::string& id, bool pressed) {
-    otherThread = otherThread || std::this_thread::get_id() != mainThread;
-    presses.emplace_back(id, pressed);
-  });
+  PortalShortcuts shortcuts(recorder.callback());
   const Hotkey space = hotkey("Ctrl+Alt+Space");
   const Hotkey up = hotkey("Alt+ArrowUp");
 
@@ -249,7 +256,7 @@ TEST_F(PortalShortcutsTest, AWorkerThreadRegistersWhilePressesArriveOnTheMainCon
 
   press(up.id());
   EXPECT_EQ(presses, (std::vector<Press>{{up.id(), true}, {up.id(), false}}));
-  EXPECT_FALSE(otherThread) << "presses must arrive on the thread that made the object";
+  EXPECT_FALSE(recorder.otherThread) << "presses must arrive on the thread that made the object";
 
   std::thread([&] { EXPECT_TRUE(shortcuts.unregisterAll().ok()); }).join();
   EXPECT_EQ(logLines("close "), (std::vector<std::string>{"close " + first, "close " + second}));

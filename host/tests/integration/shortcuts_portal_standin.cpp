@@ -101,6 +101,21 @@ std::string token(GVariant* options, const char* key) {
   return "standin" + std::to_string(++counter);
 }
 
+// Close on a session or request object: it leaves the bus and the log says so with `logWord`.
+void closeObject(GDBusConnection* bus,
+                 std::map<std::string, guint>& objects,
+                 const char* logWord,
+                 const gchar* path,
+                 GDBusMethodInvocation* invocation) {
+  const auto object = objects.find(path);
+  if (object != objects.end()) {
+    log(std::string(logWord) + " " + path);
+    g_dbus_connection_unregister_object(bus, object->second);
+    objects.erase(object);
+  }
+  g_dbus_method_invocation_return_value(invocation, nullptr);
+}
+
 void onSessionCall(GDBusConnection* bus,
                    const gchar*,
                    const gchar* path,
@@ -109,13 +124,7 @@ void onSessionCall(GDBusConnection* bus,
                    GVariant*,
                    GDBusMethodInvocation* invocation,
                    gpointer) {
-  const auto session = sessions.find(path);
-  if (session != sessions.end()) {
-    log(std::string("close ") + path);
-    g_dbus_connection_unregister_object(bus, session->second);
-    sessions.erase(session);
-  }
-  g_dbus_method_invocation_return_value(invocation, nullptr);
+  closeObject(bus, sessions, "close", path, invocation);
 }
 
 void onRequestCall(GDBusConnection* bus,
@@ -126,13 +135,7 @@ void onRequestCall(GDBusConnection* bus,
                    GVariant*,
                    GDBusMethodInvocation* invocation,
                    gpointer) {
-  const auto request = requests.find(path);
-  if (request != requests.end()) {
-    log(std::string("close-request ") + path);
-    g_dbus_connection_unregister_object(bus, request->second);
-    requests.erase(request);
-  }
-  g_dbus_method_invocation_return_value(invocation, nullptr);
+  closeObject(bus, requests, "close-request", path, invocation);
 }
 
 const GDBusInterfaceVTable kSessionVtable = {onSessionCall, nullptr, nullptr, {}};

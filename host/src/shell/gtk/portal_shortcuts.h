@@ -15,7 +15,7 @@
 
 namespace veltumo {
 
-// The hotkey in the trigger format of the XDG shortcuts specification: the modifiers CTRL, ALT,
+// The hotkey in the portal's preferred-trigger format (XDG shortcut notation): the modifiers CTRL, ALT,
 // SHIFT, LOGO in that order, then the key's keysym name, joined by "+" ("CTRL+ALT+space").
 std::string portalTrigger(const Hotkey& hotkey);
 
