@@ -31,7 +31,7 @@ std::string AuthService::authBaseUrl() const {
   return base + "/auth/v1";
 }
 
-Result<void, AuthError> AuthService::checkApiKey(const httplib::Request& req) const {
+Result<void, AuthError> AuthService::checkApiKey(const HttpRequest& req) const {
   const std::string key = req.get_header_value("apikey");
   if (key.empty()) {
     return fail(AuthError{401, "no_api_key", "No API key found in request"});
@@ -43,7 +43,7 @@ Result<void, AuthError> AuthService::checkApiKey(const httplib::Request& req) co
   return {};
 }
 
-Result<SignedInCaller, AuthError> AuthService::authenticate(const httplib::Request& req,
+Result<SignedInCaller, AuthError> AuthService::authenticate(const HttpRequest& req,
                                                             PgConnection& conn) {
   const std::string header = req.get_header_value("Authorization");
   const auto token = bearerTokenOf(header);
@@ -109,7 +109,7 @@ Result<nlohmann::json, AuthError> AuthService::sessionResponse(PgConnection& con
                         {"user", u}};
 }
 
-std::string AuthService::redirectFor(const httplib::Request& req) const {
+std::string AuthService::redirectFor(const HttpRequest& req) const {
   return chooseRedirect(queryParam(req, "redirect_to").value_or(""), config().redirectAllowList,
                         config().siteUrl);
 }
@@ -136,9 +136,7 @@ Result<PkceRequest, AuthError> AuthService::readPkce(const std::optional<std::st
   return pkce;
 }
 
-void sendOutcome(httplib::Response& res,
-                 const Result<nlohmann::json, AuthError>& outcome,
-                 int status) {
+void sendOutcome(HttpResponse& res, const Result<nlohmann::json, AuthError>& outcome, int status) {
   if (outcome) {
     sendAuthJson(res, status, *outcome);
   } else {
@@ -163,7 +161,7 @@ Result<void, AuthError> checkNewPassword(const std::optional<std::string>& passw
   return {};
 }
 
-std::string clientIp(const httplib::Request& req) {
+std::string clientIp(const HttpRequest& req) {
   return req.remote_addr;
 }
 
@@ -178,7 +176,7 @@ std::optional<std::string> stringMember(const nlohmann::json& body, const char* 
   return it->get<std::string>();
 }
 
-Result<nlohmann::json, AuthError> parseBody(const httplib::Request& req) {
+Result<nlohmann::json, AuthError> parseBody(const HttpRequest& req) {
   if (req.body.empty()) {
     return nlohmann::json::object();
   }
@@ -189,7 +187,7 @@ Result<nlohmann::json, AuthError> parseBody(const httplib::Request& req) {
   return parsed;
 }
 
-std::optional<std::string> queryParam(const httplib::Request& req, const char* name) {
+std::optional<std::string> queryParam(const HttpRequest& req, const char* name) {
   if (!req.has_param(name)) {
     return std::nullopt;
   }

@@ -15,8 +15,7 @@ struct EmailRequest {
   nlohmann::json body;
 };
 
-Result<EmailRequest, AuthError> readEmailRequest(AuthService& service,
-                                                 const httplib::Request& req) {
+Result<EmailRequest, AuthError> readEmailRequest(AuthService& service, const HttpRequest& req) {
   if (auto key = service.checkApiKey(req); !key) {
     return fail(key.error());
   }
@@ -63,7 +62,7 @@ Outcome prepareAndSend(AuthService& service, Prepare&& prepare) {
 
 }  // namespace
 
-void handleOtp(AuthService& service, const httplib::Request& req, httplib::Response& res) {
+void handleOtp(AuthService& service, const HttpRequest& req, HttpResponse& res) {
   auto outcome = [&]() -> Outcome {
     auto request = readEmailRequest(service, req);
     if (!request) {
@@ -116,7 +115,7 @@ void handleOtp(AuthService& service, const httplib::Request& req, httplib::Respo
   sendOutcome(res, outcome);
 }
 
-void handleRecover(AuthService& service, const httplib::Request& req, httplib::Response& res) {
+void handleRecover(AuthService& service, const HttpRequest& req, HttpResponse& res) {
   auto outcome = [&]() -> Outcome {
     auto request = readEmailRequest(service, req);
     if (!request) {

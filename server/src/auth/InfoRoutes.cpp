@@ -2,7 +2,7 @@
 
 namespace veltumo::auth {
 
-void handleSettings(AuthService& service, const httplib::Request& req, httplib::Response& res) {
+void handleSettings(AuthService& service, const HttpRequest& req, HttpResponse& res) {
   if (auto key = service.checkApiKey(req); !key) {
     sendAuthError(res, key.error());
     return;
@@ -20,7 +20,7 @@ void handleSettings(AuthService& service, const httplib::Request& req, httplib::
                 {"saml_enabled", false}});
 }
 
-void handleHealth(AuthService&, const httplib::Request&, httplib::Response& res) {
+void handleHealth(AuthService&, const HttpRequest&, HttpResponse& res) {
   sendAuthJson(res, 200,
                {{"name", "veltumo-auth"},
                 {"version", "0.6.14"},
