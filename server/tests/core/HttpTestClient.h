@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -140,7 +142,8 @@ class HttpClient {
       http::async_write(*stream_, req, [&ec](boost::beast::error_code e, std::size_t) { ec = e; });
       runToCompletion();
       http::response_parser<http::string_body> parser;
-      parser.body_limit(boost::none);
+      // No limit. (An empty limit, boost::none, refuses every body in Boost 1.74.)
+      parser.body_limit(std::numeric_limits<std::uint64_t>::max());
       parser.skip(method == "HEAD");
       if (!ec) {
         stream_->expires_after(timeout_);
