@@ -6,18 +6,12 @@
 #include <optional>
 #include <vector>
 
+#include "http/FieldList.h"
+
 namespace veltumo {
 namespace {
 
 constexpr std::uint64_t kUnbounded = std::numeric_limits<std::uint64_t>::max();
-
-std::string_view trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 // Digits only; a number too large to hold is taken as "beyond any file".
 std::optional<std::uint64_t> number(std::string_view digits) {
@@ -42,12 +36,12 @@ struct Span {
 
 RangeDecision decideRange(std::string_view rangeHeader, std::uint64_t size) {
   const RangeDecision whole{};
-  const std::string_view header = trimmed(rangeHeader);
+  const std::string_view header = trimmedFieldValue(rangeHeader);
   const std::size_t eq = header.find('=');
   if (eq == std::string_view::npos) {
     return whole;
   }
-  const std::string_view unit = trimmed(header.substr(0, eq));
+  const std::string_view unit = trimmedFieldValue(header.substr(0, eq));
   if (unit.size() != 5 || !std::equal(unit.begin(), unit.end(), "bytes",
                                       [](char a, char b) { return (a | 0x20) == b; })) {
     return whole;
@@ -55,45 +49,32 @@ RangeDecision decideRange(std::string_view rangeHeader, std::uint64_t size) {
 
   std::vector<Span> spans;
   bool anySpec = false;
-  const std::string_view list = header.substr(eq + 1);
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    std::size_t comma = list.find(',', start);
-    if (comma == std::string_view::npos) {
-      comma = list.size();
-    }
-    const std::string_view spec = trimmed(list.substr(start, comma - start));
-    start = comma + 1;
-    if (spec.empty()) {
-      continue;  // "bytes=0-1,,2-3": empty list elements are allowed
-    }
+  const bool valid = forEachListElement(header.substr(eq + 1), [&](std::string_view spec) {
     anySpec = true;
     const std::size_t dash = spec.find('-');
     if (dash == std::string_view::npos) {
-      return whole;
+      return false;
     }
     const std::string_view from = spec.substr(0, dash);
     const std::string_view to = spec.substr(dash + 1);
     if (from.empty()) {  // "-N": the last N bytes
       const auto suffix = number(to);
-      if (!suffix) {
-        return whole;
-      }
-      if (*suffix > 0 && size > 0) {
+      if (suffix && *suffix > 0 && size > 0) {
         spans.push_back({size - std::min(*suffix, size), size - 1});
       }
-      continue;
+      return suffix.has_value();
     }
     const auto first = number(from);
     const auto last = to.empty() ? std::optional(kUnbounded) : number(to);
     if (!first || !last || *last < *first) {
-      return whole;
+      return false;
     }
     if (*first < size) {
       spans.push_back({*first, std::min(*last, size - 1)});
     }
-  }
-  if (!anySpec) {
+    return true;
+  });
+  if (!valid || !anySpec) {
     return whole;
   }
   if (spans.empty()) {

@@ -7,6 +7,7 @@
 #include <boost/beast/http/write.hpp>
 
 #include "common/Log.h"
+#include "http/FieldList.h"
 
 namespace veltumo {
 namespace {
@@ -26,30 +27,14 @@ constexpr std::chrono::seconds kLingerTime{2};
 // Beyond the header, the read buffer holds at most one read's worth of body bytes.
 constexpr std::size_t kReadSlack = 64 * 1024;
 
-std::string_view trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-// True when every token of a comma-separated field (over all its lines) is `allowed`.
+// True when every element of a comma-separated field (over all its lines) is `allowed`.
 bool onlyToken(const http::fields& fields, http::field name, std::string_view allowed) {
   const auto [begin, end] = fields.equal_range(name);
   for (auto it = begin; it != end; ++it) {
-    const std::string_view list = it->value();
-    std::size_t start = 0;
-    while (start <= list.size()) {
-      std::size_t comma = list.find(',', start);
-      if (comma == std::string_view::npos) {
-        comma = list.size();
-      }
-      const std::string_view token = trimmed(list.substr(start, comma - start));
-      if (!token.empty() && !sameFieldName(token, allowed)) {
-        return false;
-      }
-      start = comma + 1;
+    if (!forEachListElement(it->value(), [allowed](std::string_view token) {
+          return sameFieldName(token, allowed);
+        })) {
+      return false;
     }
   }
   return true;
