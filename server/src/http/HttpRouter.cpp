@@ -112,6 +112,12 @@ void HttpRouter::handle(HttpRequest& req, HttpResponse& res) const {
       finish(req, res);
       return;
     }
+    if (req.path.size() > kMaxPathBytes) {
+      sendStatusError(req, res, 414,
+                      "Request path longer than " + std::to_string(kMaxPathBytes) + " bytes");
+      finish(req, res);
+      return;
+    }
     const std::string method = req.method == "HEAD" ? "GET" : req.method;
     const Route* found = nullptr;
     std::smatch match;

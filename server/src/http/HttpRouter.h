@@ -21,6 +21,11 @@ using HttpHandler = std::function<void(const HttpRequest&, HttpResponse&)>;
 // registered that matches wins. Handlers run on the worker pool and may block.
 class HttpRouter {
  public:
+  // Longer paths are refused with 414 before any pattern sees them: the standard library's regular
+  // expressions recurse once per character and would exhaust a thread's stack on a path of some
+  // ten thousand bytes. No path of the application comes near this.
+  static constexpr std::size_t kMaxPathBytes = 4096;
+
   void Get(const std::string& pattern, HttpHandler handler);  // HEAD too
   void Post(const std::string& pattern, HttpHandler handler);
   void Put(const std::string& pattern, HttpHandler handler);

@@ -272,6 +272,16 @@ describe('request-level answers', () => {
     assert.equal(alive.status, 200);
   });
 
+  test('a very long path is a 414, and the server keeps serving', async () => {
+    for (const prefix of ['/rest/v1/', '/storage/v1/object/public/sounds/', '/']) {
+      const response = await fetch(`${server.url}${prefix}${'a'.repeat(30_000)}`);
+      assert.equal(response.status, 414, prefix);
+      assert.equal(typeof (await response.json()).message, 'string', prefix);
+    }
+    const alive = await fetch(`${server.url}/auth/v1/health`);
+    assert.equal(alive.status, 200);
+  });
+
   test('every Prefer header is read, and bodies without Content-Length are accepted', async () => {
     const row = JSON.stringify({ user_id: user.user.id, title: 'Two preferences' });
     const twoPrefers = await rawRequest(
