@@ -3,6 +3,9 @@
 namespace veltumo {
 
 bool jsonNestingDeeperThan(std::string_view body, std::size_t limit) {
+  if (body.starts_with("\xEF\xBB\xBF")) {
+    body.remove_prefix(3);  // a UTF-8 byte order mark, which JSON parsers skip
+  }
   const auto first = body.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos || (body[first] != '{' && body[first] != '[')) {
     return false;

@@ -61,6 +61,7 @@ TEST(JsonDepthTest, CountsBracketsOutsideStringsOnly) {
   const Case cases[] = {
       {deep, true},
       {"  \n" + deep, true},
+      {"\xEF\xBB\xBF" + deep, true},  // after a byte order mark
       {R"({"a": [[[1]]]})", false},
       {R"({"a": ")" + std::string(500, '[') + R"("})", false},    // inside a string
       {R"({"a": "\")" + std::string(500, '{') + R"("})", false},  // after an escaped quote
