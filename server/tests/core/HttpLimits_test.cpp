@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -148,6 +154,81 @@ TEST(HttpLimitsTest, AFullWorkerQueueAnswers503WithRetryAfter) {
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
   }
+}
+
+// A client socket; closed on destruction.
+class RawConnection {
+ public:
+  explicit RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+  ~RawConnection() { ::close(fd_); }
+
+  bool connected() const { return connected_; }
+  void send(const std::string& text) { ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL); }
+
+  // Reads until the server closes the connection; false when it is still open after `limit`
+  // (a hang guard). `received` gets everything read.
+  bool closedByServer(std::chrono::seconds limit, std::string& received) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) {
+        continue;
+      }
+      char buffer[4096];
+      const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (got <= 0) {
+        return true;
+      }
+      received.append(buffer, static_cast<std::size_t>(got));
+    }
+    return false;
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+TEST(HttpLimitsTest, SilentAndIdleConnectionsAreClosed) {
+  Config config;
+  config.http.headerTimeoutSeconds = 1;
+  config.http.keepAliveTimeoutSeconds = 1;
+  testing::InProcessServer server(config, "host=/nonexistent",
+                                  [](HttpRouter& router, ServerContext&) {
+                                    router.Get("/hello", [](const HttpRequest&, HttpResponse& res) {
+                                      res.set_content("hi", "text/plain");
+                                    });
+                                  });
+  const auto limit = std::chrono::seconds(30);
+
+  RawConnection silent(server.port());
+  ASSERT_TRUE(silent.connected());
+  std::string nothing;
+  EXPECT_TRUE(silent.closedByServer(limit, nothing)) << "a connection that never sends";
+  EXPECT_EQ(nothing, "");
+
+  RawConnection slow(server.port());
+  ASSERT_TRUE(slow.connected());
+  slow.send("GET /hello HTTP/1.1\r\nHost: t\r\n");  // the header never ends
+  std::string cut;
+  EXPECT_TRUE(slow.closedByServer(limit, cut)) << "a header that never ends";
+  EXPECT_EQ(cut, "");
+
+  RawConnection idle(server.port());
+  ASSERT_TRUE(idle.connected());
+  idle.send("GET /hello HTTP/1.1\r\nHost: t\r\n\r\n");
+  std::string answer;
+  EXPECT_TRUE(idle.closedByServer(limit, answer)) << "a kept-alive connection left idle";
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+  EXPECT_NE(answer.find("\r\n\r\nhi"), std::string::npos) << answer;
 }
 
 }  // namespace
