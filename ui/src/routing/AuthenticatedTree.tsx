@@ -8,6 +8,7 @@ import { FocusAudioProvider } from '../contexts/audio/FocusAudioProvider';
 import { SoundLibraryProvider } from '../contexts/audio/SoundLibraryProvider';
 import { useAuth } from '../contexts/auth/AuthContext';
 import { CategoriesProvider } from '../contexts/categories/CategoriesProvider';
+import { DesktopRuntimeProvider } from '../contexts/desktop/DesktopRuntimeProvider';
 import { PictureInPictureProvider } from '../contexts/pip/PictureInPictureProvider';
 import { SessionRecorderProvider } from '../contexts/sessions/SessionRecorderProvider';
 import { TimerProvider } from '../contexts/timer/TimerProvider';
@@ -24,7 +25,7 @@ const ReportsPage = lazy(() => import('../pages/ReportsPage'));
  * Everything that belongs to one signed-in user. The parent keys it by user id, so a change of user
  * builds it anew and no state of one user reaches the next. Services start in order: each one may use
  * those outside it (categories, focus audio, sound library, then the timer engine with its recorder and
- * alerts, then the floating mini timer toggle).
+ * alerts, then the desktop bridge, then the floating mini timer toggle).
  */
 export function AuthenticatedTree() {
   const { user } = useAuth();
@@ -38,11 +39,13 @@ export function AuthenticatedTree() {
           <AlertServiceProvider>
             <SessionRecorderProvider>
               <TimerProvider>
-                <PictureInPictureProvider>
-                  <TimerShellBridge>
-                    <AppPages />
-                  </TimerShellBridge>
-                </PictureInPictureProvider>
+                <DesktopRuntimeProvider>
+                  <PictureInPictureProvider>
+                    <TimerShellBridge>
+                      <AppPages />
+                    </TimerShellBridge>
+                  </PictureInPictureProvider>
+                </DesktopRuntimeProvider>
               </TimerProvider>
             </SessionRecorderProvider>
           </AlertServiceProvider>
