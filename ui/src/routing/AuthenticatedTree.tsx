@@ -10,6 +10,7 @@ import { useAuth } from '../contexts/auth/AuthContext';
 import { CategoriesProvider } from '../contexts/categories/CategoriesProvider';
 import { PictureInPictureProvider } from '../contexts/pip/PictureInPictureProvider';
 import { SessionRecorderProvider } from '../contexts/sessions/SessionRecorderProvider';
+import { KeyboardShortcutsProvider } from '../contexts/shortcuts/KeyboardShortcutsProvider';
 import { TimerProvider } from '../contexts/timer/TimerProvider';
 import HomePage from '../pages/HomePage';
 import TimerPage from '../pages/TimerPage';
@@ -39,9 +40,11 @@ export function AuthenticatedTree() {
             <SessionRecorderProvider>
               <TimerProvider>
                 <PictureInPictureProvider>
-                  <TimerShellBridge>
-                    <AppPages />
-                  </TimerShellBridge>
+                  <KeyboardShortcutsProvider>
+                    <TimerShellBridge>
+                      <AppPages />
+                    </TimerShellBridge>
+                  </KeyboardShortcutsProvider>
                 </PictureInPictureProvider>
               </TimerProvider>
             </SessionRecorderProvider>

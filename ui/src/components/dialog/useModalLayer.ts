@@ -2,6 +2,7 @@ import { useEffect, useLayoutEffect, useRef, type RefObject } from 'react';
 import { isCloseModalPress, useCloseModalKey } from './closeModalKey';
 import { focusableElements, trapTab } from './focusable';
 import { isTopLayer, pushLayer, removeLayer } from './modalStack';
+import { useOpenModalRegistration } from './openModalRegistry';
 
 export interface ModalLayerOptions {
   container: RefObject<HTMLElement | null>;
@@ -15,12 +16,14 @@ export interface ModalLayerOptions {
 /**
  * Makes an element a modal layer: the focus moves in on the next frame, Tab wraps inside, the close
  * shortcut closes the innermost layer only, and the focus returns to where it was when the layer goes.
+ * While it is open the in-app shortcuts are off.
  */
 export function useModalLayer({ container, onClose, initialFocus, closeOnKey = true }: ModalLayerOptions): void {
   const binding = useCloseModalKey();
   const latest = useRef({ onClose, closeOnKey, binding });
   latest.current = { onClose, closeOnKey, binding };
   const layer = useRef<symbol | null>(null);
+  useOpenModalRegistration();
 
   useLayoutEffect(() => {
     const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;

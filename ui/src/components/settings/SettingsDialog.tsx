@@ -4,6 +4,7 @@ import { isDesktop } from '../../entry/runtimeKind';
 import { DialogFrame } from '../dialog/DialogFrame';
 import { GoalTab } from './GoalTab';
 import { PreferencesTab } from './PreferencesTab';
+import { ShortcutsTab } from './ShortcutsTab';
 import {
   GOALS_SECTION,
   SETTINGS_TAB_RULES,
@@ -22,6 +23,7 @@ export const GOALS_EMPHASIS_MS = 1800;
 const TAB_COMPONENTS: Partial<Record<SettingsTabId, ComponentType>> = {
   preferences: PreferencesTab,
   goal: GoalTab,
+  shortcuts: ShortcutsTab,
   updates: UpdatesTab,
 };
 
