@@ -5,6 +5,7 @@ import { DialogFrame } from '../dialog/DialogFrame';
 import { DesktopTab } from './DesktopTab';
 import { GoalTab } from './GoalTab';
 import { PreferencesTab } from './PreferencesTab';
+import { ShortcutsTab } from './ShortcutsTab';
 import {
   GOALS_SECTION,
   SETTINGS_TAB_RULES,
@@ -23,6 +24,7 @@ export const GOALS_EMPHASIS_MS = 1800;
 const TAB_COMPONENTS: Partial<Record<SettingsTabId, ComponentType>> = {
   preferences: PreferencesTab,
   goal: GoalTab,
+  shortcuts: ShortcutsTab,
   desktop: DesktopTab,
   updates: UpdatesTab,
 };
