@@ -37,14 +37,14 @@ function StartupSection() {
         label={t('settings.launchAtStartup')}
         description={t('settings.launchAtStartupDescription')}
         checked={desktop.launchAtStartup}
-        disabled={pending !== null}
+        busy={pending !== null}
         onChange={(next) => void change('launchAtStartup', next)}
       />
       <SwitchRow
         label={t('settings.startMinimized')}
         description={t('settings.startMinimizedDescription')}
         checked={desktop.startMinimized}
-        disabled={pending !== null}
+        busy={pending !== null}
         onChange={(next) => void change('startMinimized', next)}
       />
       {failure && (
