@@ -198,6 +198,11 @@ Status GtkShell::createWindow(const WindowSettings& settings) {
     gtk_window_set_title(window, settings.title.c_str());
     gtk_window_set_icon_name(window, "veltumo");
     gtk_window_set_default_size(window, settings.width, settings.height);
+    if (!settings.resizable) {
+      // GTK 3 gives a window that cannot be resized the size its content asks for and ignores
+      // the default size: the web view asks for exactly that size.
+      gtk_widget_set_size_request(GTK_WIDGET(entry->view), settings.width, settings.height);
+    }
     GdkGeometry hints{};
     hints.min_width = settings.minWidth;
     hints.min_height = settings.minHeight;
