@@ -117,6 +117,22 @@ describe('the desktop loop', () => {
     const { stdout } = await execFileP('xdotool', ['getwindowgeometry', '--shell', mini]);
     const size = Object.fromEntries(stdout.trim().split('\n').map((l) => l.split('=')));
     assert.deepEqual([Number(size.WIDTH), Number(size.HEIGHT)], [360, 110]);
+
+    // The frameless window moves when its top row is dragged.
+    const from = { x: Number(size.X) + 60, y: Number(size.Y) + 30 };
+    await xdotool('mousemove', '--sync', from.x, from.y);
+    await xdotool('mousedown', 1);
+    for (let step = 1; step <= 10; step += 1) {
+      await xdotool('mousemove', from.x - 30 * step, from.y + 20 * step);
+      await sleep(50);
+    }
+    await xdotool('mouseup', 1);
+    const moved = await waitFor('the mini timer to follow the pointer', async () => {
+      const { stdout: shell } = await execFileP('xdotool', ['getwindowgeometry', '--shell', mini]);
+      const now = Object.fromEntries(shell.trim().split('\n').map((l) => l.split('=')));
+      return Number(now.X) < Number(size.X) - 100 ? now : null;
+    }, { timeoutMs: 10_000 });
+    assert.ok(Number(moved.Y) > Number(size.Y) + 50, JSON.stringify({ before: size, after: moved }));
   });
 
   test("the tray's Pause pauses the page's timer, which hands the paused summary back", async () => {

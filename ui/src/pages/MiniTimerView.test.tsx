@@ -46,6 +46,9 @@ describe('the mini timer view', () => {
     expect(screen.getByRole('timer')).toHaveTextContent('10:00');
     expect(screen.getByRole('main', { name: 'Foco' })).toBeInTheDocument();
 
+    fireEvent.pointerDown(screen.getByRole('timer'), { button: 0 });
+    fireEvent.pointerDown(screen.getByRole('timer'), { button: 2 });
+    expect(host.callsOf('start_window_drag')).toEqual([{}]);
     fireEvent.click(screen.getByRole('button', { name: 'Continuar' }));
     fireEvent.click(screen.getByRole('button', { name: 'Pular' }));
     fireEvent.click(screen.getByRole('button', { name: 'Ocultar' }));

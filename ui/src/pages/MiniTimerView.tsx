@@ -103,7 +103,14 @@ export default function MiniTimerView() {
       data-view="mini-timer"
       className="dw-card flex h-screen w-screen select-none flex-col overflow-hidden bg-cream p-2"
     >
-      <div data-drag-area="true" className="flex min-h-0 flex-1 items-center gap-2">
+      <div
+        data-drag-area="true"
+        className="flex min-h-0 flex-1 cursor-move items-center gap-2"
+        onPointerDown={(event) => {
+          // The window is frameless: pressing here and dragging moves it.
+          if (event.button === 0) ignoreFailure(invoke('start_window_drag'));
+        }}
+      >
         <span
           aria-hidden="true"
           className={`flex h-5 w-5 shrink-0 items-center justify-center rounded border ${

@@ -612,6 +612,26 @@ void GtkShell::joinWorkers() {
   workers_.joinAll(serve);
 }
 
+void GtkShell::beginMoveDrag(WebWindow* entry) {
+  // A frameless window has no title bar: its page asks for the move while the primary button is
+  // held on its drag area, and the window manager (or GTK itself without one) follows the pointer.
+  GdkWindow* surface = gtk_widget_get_window(entry->window);
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(entry->window));
+  GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+  if (surface == nullptr || pointer == nullptr) {
+    return;
+  }
+  GdkModifierType held{};
+  gdk_window_get_device_position(surface, pointer, nullptr, nullptr, &held);
+  if ((held & GDK_BUTTON1_MASK) == 0) {
+    return;  // the button was let go before the request arrived: there is nothing to follow
+  }
+  gint rootX = 0;
+  gint rootY = 0;
+  gdk_device_get_position(pointer, nullptr, &rootX, &rootY);
+  gtk_window_begin_move_drag(GTK_WINDOW(entry->window), 1, rootX, rootY, gtk_get_current_event_time());
+}
+
 gboolean GtkShell::onBridgeMessage(WebKitUserContentManager* /*manager*/,
                                    JSCValue* message,
                                    WebKitScriptMessageReply* reply,
@@ -650,6 +670,13 @@ gboolean GtkShell::onBridgeMessage(WebKitUserContentManager* /*manager*/,
   }
   const std::string command = request["command"].get<std::string>();
   const Json args = request.contains("args") ? request["args"] : Json(nullptr);
+  if (command == kStartWindowDragCommand) {
+    // A window operation on the window that asked: it needs no core state.
+    beginMoveDrag(entry);
+    const Json none;
+    answer(bridgeAnswer(&none, nullptr));
+    return TRUE;
+  }
   ShellListener* listener = entry->shell->listener_;
   if (listener == nullptr) {
     refuse("command \"" + command + "\" is not available yet");

@@ -90,6 +90,7 @@ class GtkShell : public Shell {
   WebWindow* find(const std::string& label);
   Status withWindow(const std::string& label, void (*operation)(GtkWindow*));
 
+  static void beginMoveDrag(WebWindow* entry);
   static gboolean onBridgeMessage(WebKitUserContentManager* manager,
                                   JSCValue* message,
                                   WebKitScriptMessageReply* reply,
