@@ -1,6 +1,6 @@
 // The auth limits as an attacker meets them: two servers on one database count together, wrong
-// passwords from one client address lock only that address out, and magic-link requests that
-// create accounts count as sign-ups of their client address.
+// passwords from one client address lock only that address out, magic-link requests that create
+// accounts count as sign-ups of their client address, and only a trusted proxy names the client.
 
 import assert from 'node:assert/strict';
 import { randomBytes } from 'node:crypto';
@@ -18,6 +18,9 @@ const LIMITS = [
   // One signing secret: the two servers are replicas of one service.
   '--jwt-secret',
   randomBytes(32).toString('hex'),
+  // As if a reverse proxy ran on 127.0.0.1.
+  '--trusted-proxies',
+  '127.0.0.1',
 ];
 
 let first;
@@ -103,3 +106,31 @@ describe('magic links', () => {
     ok(await flooder.auth.signInWithOtp({ email: known.email }), 'a link for an existing account');
   });
 });
+
+describe('the client address behind a proxy', () => {
+  /** A wrong-password attempt sent from `from` with the given X-Forwarded-For; its status. */
+  async function attempt(from, forwardedFor) {
+    const response = await fetchFrom(from)(`${first.url}/auth/v1/token?grant_type=password`, {
+      method: 'POST',
+      headers: {
+        apikey: first.anonKey,
+        'Content-Type': 'application/json',
+        'X-Forwarded-For': forwardedFor,
+      },
+      body: JSON.stringify({ email: uniqueEmail('proxied'), password: 'guess' }),
+    });
+    return response.status;
+  }
+
+  test('is taken from X-Forwarded-For of a trusted proxy only', async () => {
+    const viaProxy = [];
+    for (let i = 0; i < 7; i += 1) viaProxy.push(await attempt('127.0.0.1', '198.51.100.1, 203.0.113.7'));
+    assert.deepEqual(viaProxy, [400, 400, 400, 400, 400, 400, 429], 'the client behind the proxy is limited');
+    assert.equal(await attempt('127.0.0.1', '203.0.113.8'), 400, 'another client behind the proxy is not');
+
+    const spoofed = [];
+    for (let i = 0; i < 7; i += 1) spoofed.push(await attempt('127.0.0.6', `203.0.113.${100 + i}`));
+    assert.deepEqual(spoofed, [400, 400, 400, 400, 400, 400, 429], 'anyone else is counted by its own address');
+  });
+});
+
