@@ -87,6 +87,7 @@ int run(int argc, char** argv, httplib::Server& server) {
       return 1;
     }
     cluster = std::move(started).value();
+    cluster->watch();
     conninfo = cluster->conninfo();
     logInfo("embedded database running in " + cluster->layout().clusterDir.string());
   }

@@ -1,4 +1,5 @@
 #include "auth/AuthService.h"
+#include "common/Log.h"
 
 namespace veltumo::auth {
 
@@ -20,7 +21,13 @@ void handleSettings(AuthService& service, const httplib::Request& req, httplib::
                 {"saml_enabled", false}});
 }
 
-void handleHealth(AuthService&, const httplib::Request&, httplib::Response& res) {
+void handleHealth(AuthService& service, const httplib::Request&, httplib::Response& res) {
+  // Healthy means able to serve: a server whose database does not answer is not.
+  if (auto pinged = service.db().ping(); !pinged) {
+    logWarn("auth: health check: the database does not answer: " + pinged.error().message);
+    sendAuthError(res, {503, "database_unavailable", "The database is not reachable"});
+    return;
+  }
   sendAuthJson(res, 200,
                {{"name", "veltumo-auth"},
                 {"version", "0.6.14"},
