@@ -1,44 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { WeeklyActivity } from './weeklyActivityRules';
 
-interface Request {
-  table: string;
-  action: string;
-  values?: unknown;
-  filters: Record<string, unknown>;
-}
-type Answer = { data?: unknown; error?: { message: string } | null };
-
-/** Records every request and answers through `respond`; each answer waits for a later microtask. */
-const h = vi.hoisted(() => {
-  const state = {
-    requests: [] as Request[],
-    respond: (() => ({ data: null, error: null })) as (request: Request) => Answer,
-  };
-  const from = (table: string) => {
-    const request: Request = { table, action: 'select', filters: {} };
-    const chain = {
-      select: () => chain,
-      insert: (values: unknown) => ((request.action = 'insert'), (request.values = values), chain),
-      update: (values: unknown) => ((request.action = 'update'), (request.values = values), chain),
-      delete: () => ((request.action = 'delete'), chain),
-      eq: (column: string, value: unknown) => ((request.filters[column] = value), chain),
-      order: () => chain,
-      single: () => chain,
-      then(resolve: (value: unknown) => unknown) {
-        state.requests.push(request);
-        return Promise.resolve().then(() => resolve({ data: null, error: null, ...state.respond(request) }));
-      },
-    };
-    return chain;
-  };
-  const rpc = async (name: string, values: unknown) => {
-    const request: Request = { table: name, action: 'rpc', values, filters: {} };
-    state.requests.push(request);
-    return { data: null, error: null, ...state.respond(request) };
-  };
-  return { state, client: { from, rpc } };
-});
+const h = await vi.hoisted(async () => (await import('./testing/fakeBackendClient')).createFakeBackendClient());
 vi.mock('./supabaseClient', () => ({ supabase: () => h.client }));
 
 const { createWeeklyActivitiesStore } = await import('./weeklyActivitiesStore');
