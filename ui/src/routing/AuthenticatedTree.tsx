@@ -13,6 +13,7 @@ import { PictureInPictureProvider } from '../contexts/pip/PictureInPictureProvid
 import { SessionRecorderProvider } from '../contexts/sessions/SessionRecorderProvider';
 import { KeyboardShortcutsProvider } from '../contexts/shortcuts/KeyboardShortcutsProvider';
 import { TimerProvider } from '../contexts/timer/TimerProvider';
+import { PlannedActivityCompletionProvider } from '../contexts/weekly/PlannedActivityCompletionProvider';
 import HomePage from '../pages/HomePage';
 import TimerPage from '../pages/TimerPage';
 import { removeLegacyKeys } from './legacyKeys';
@@ -39,6 +40,7 @@ export function AuthenticatedTree() {
         <SoundLibraryProvider>
           <AlertServiceProvider>
             <SessionRecorderProvider>
+              <PlannedActivityCompletionProvider>
               <TimerProvider>
                 <DesktopRuntimeProvider>
                   <PictureInPictureProvider>
@@ -50,6 +52,7 @@ export function AuthenticatedTree() {
                   </PictureInPictureProvider>
                 </DesktopRuntimeProvider>
               </TimerProvider>
+              </PlannedActivityCompletionProvider>
             </SessionRecorderProvider>
           </AlertServiceProvider>
         </SoundLibraryProvider>
