@@ -18,13 +18,14 @@ Status WorkerThreads::start(std::function<void()> work) {
   std::lock_guard<std::mutex> hold(mutex_);
   joinFinished();
   const unsigned long id = nextId_++;
+  // The thread reports its end under the lock, so it cannot finish before it is recorded here.
+  auto body = [this, id, work = std::move(work)] {
+    work();
+    std::lock_guard<std::mutex> ended(mutex_);
+    finished_.push_back(id);
+  };
   try {
-    // The thread reports its end under the lock, so it cannot finish before it is recorded here.
-    threads_.emplace(id, starter_([this, id, work = std::move(work)] {
-      work();
-      std::lock_guard<std::mutex> ended(mutex_);
-      finished_.push_back(id);
-    }));
+    threads_.emplace(id, starter_(std::move(body)));
   } catch (const std::system_error& error) {
     return Err(error.code().message());
   }
