@@ -152,4 +152,18 @@ describe('reports page', { timeout: 30_000 }, () => {
     expect(h.reads.at(-1)!.from).toBe(new Date(2022, 11, 30).toISOString());
     await act(async () => {});
   });
+
+  it('opens Insights on the loaded sessions and tells how far they are from enough', async () => {
+    renderPage();
+    await waitFor(() => expect(figure('Focus')).toHaveTextContent('2h 15m'));
+    await userEvent.click(screen.getByRole('button', { name: 'Insights' }));
+    const dialog = await screen.findByRole('dialog', { name: '[ PERFORMANCE INSIGHTS ]' });
+    expect(within(dialog).getByRole('tab', { name: '7 days' })).toHaveAttribute('aria-selected', 'true');
+    expect(dialog).toHaveTextContent('Not enough activity yet');
+    expect(dialog).toHaveTextContent('You were active on 3 of the last 7 days.');
+    expect(dialog).toHaveTextContent('Active days: 3 / 3. At least 4 sessions are also needed for reliable patterns.');
+    expect(dialog).toHaveTextContent('Jan 4, 2024 – Jan 10, 2024');
+    await userEvent.click(within(dialog).getByRole('tab', { name: '30 days' }));
+    expect(dialog).toHaveTextContent('Active days: 4 / 4. At least 6 sessions are also needed for reliable patterns.');
+  });
 });

@@ -13,6 +13,7 @@ import { CategoryBreakdownCard, FocusTypeCard } from './reports/CategoryCards';
 import { FocusBarChart } from './reports/FocusBarChart';
 import { FocusHeatmap } from './reports/FocusHeatmap';
 import { GoalChartCard } from './reports/GoalChartCard';
+import { InsightsDialog } from './reports/InsightsDialog';
 import { CustomRangeFields, PeriodTabs, periodLabelKey } from './reports/PeriodControls';
 import { Placeholder } from './reports/Placeholder';
 import { SectionHeading } from './reports/FigureTile';
@@ -51,6 +52,7 @@ export default function ReportsPage() {
   const [custom, setCustom] = useState<CustomRange>(() => ({ start: addDays(now, -6), end: addDays(now, 0) }));
   const [typed, setTyped] = useState(() => ({ start: localDayKey(custom.start), end: localDayKey(custom.end) }));
   const [logOpen, setLogOpen] = useState(false);
+  const [insightsOpen, setInsightsOpen] = useState(false);
 
   // The loading window moves only with the period or the range, not with the minute clock.
   const [windowMoment, setWindowMoment] = useState(now);
@@ -121,6 +123,9 @@ export default function ReportsPage() {
 
       <div className="flex flex-wrap items-center justify-between gap-3">
         <PeriodTabs period={period} onChange={choosePeriod} />
+        <button type="button" className="dw-button dw-button-secondary" onClick={() => setInsightsOpen(true)}>
+          {t('reports.insightsButton')}
+        </button>
       </div>
 
       {period === 'custom' ? (
@@ -179,6 +184,9 @@ export default function ReportsPage() {
       {shown ? <SessionLog sessions={sessions} onDelete={deleteSession} /> : <Placeholder height={200} />}
 
       {logOpen ? <LogSessionDialog onSave={addManualSession} onClose={() => setLogOpen(false)} /> : null}
+      {insightsOpen && user ? (
+        <InsightsDialog userId={user.id} sessions={sessions} loading={loading} onClose={() => setInsightsOpen(false)} />
+      ) : null}
     </div>
   );
 }
