@@ -8,6 +8,8 @@ import { addDays } from '../data/reports/calendar';
 import { customRangeBounds, loadingWindowStart, parseCustomRange, shortDayLabel } from '../data/reports/loadingWindow';
 import { periodRange, type CustomRange, type ReportPeriod } from '../data/reports/periods';
 import { reportFigures, summaryKind } from '../data/reports/reportFigures';
+import { addPageFragment } from '../i18n/dictionaries';
+import { fragment as reportTexts } from '../i18n/fragments/reports';
 import { useLabelLists } from '../i18n/labelLists';
 import { CategoryBreakdownCard, FocusTypeCard } from './reports/CategoryCards';
 import { FocusBarChart } from './reports/FocusBarChart';
@@ -23,6 +25,8 @@ import { TaskAnalyticsCard } from './reports/TaskAnalyticsCard';
 import { TimeOfDayCard } from './reports/TimeOfDayCard';
 import { TodaySection } from './reports/TodaySection';
 import { useReportData } from './reports/useReportData';
+
+addPageFragment(reportTexts);
 
 const DISTRIBUTION_DETAIL_KEYS: Partial<Record<ReportPeriod, string>> = {
   day: 'reports.hourlyToday',

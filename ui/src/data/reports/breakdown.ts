@@ -1,4 +1,4 @@
-import { sessionMinutes, type SessionTimes } from './sessionTime';
+import { listTimes, type SessionTimes } from './sessionTime';
 
 export interface CategorizedSession extends SessionTimes {
   session_type?: unknown;
@@ -22,7 +22,8 @@ export function categoryBreakdown(
   displayName: (storedName: string | null) => string,
 ): CategoryGroup[] {
   const groups = new Map<string, CategoryGroup>();
-  for (const row of rows) {
+  const { minutes } = listTimes(rows);
+  rows.forEach((row, index) => {
     const rawName = row.categories?.name ?? null;
     const name = displayName(rawName);
     const group = groups.get(name) ?? {
@@ -31,9 +32,9 @@ export function categoryBreakdown(
       minutes: 0,
       color: row.categories?.color || UNSTORED_CATEGORY_COLOR,
     };
-    group.minutes += sessionMinutes(row);
+    group.minutes += minutes[index]!;
     groups.set(name, group);
-  }
+  });
   return [...groups.values()].sort((a, b) => b.minutes - a.minutes);
 }
 
@@ -48,12 +49,13 @@ export function focusTypeSplit(rows: readonly CategorizedSession[]): FocusTypeSp
   let automated = 0;
   let cycle = 0;
   let manual = 0;
-  for (const row of rows) {
-    const minutes = sessionMinutes(row);
+  const times = listTimes(rows);
+  rows.forEach((row, index) => {
+    const minutes = times.minutes[index]!;
     if (row.session_type === 'cycle') cycle += minutes;
     else if (row.session_type === 'manual') manual += minutes;
     else automated += minutes;
-  }
+  });
   const sum = automated + cycle + manual || 1;
   return {
     automated: { minutes: automated, share: automated / sum },

@@ -15,7 +15,7 @@ import type { DailyTotals } from './dailyTotals';
 import type { ReportLabels } from './labels';
 import { hourlyDistribution } from './hourly';
 import { periodRange, rangeDays, type CustomRange, type DayRange, type ReportPeriod } from './periods';
-import { clipSessions, sessionMinutes, sessionStart, type SessionTimes } from './sessionTime';
+import { clipSessions, listTimes, type SessionTimes } from './sessionTime';
 
 /** One bar of a time chart. */
 export interface ChartBucket {
@@ -123,12 +123,11 @@ export function aggregatedBuckets(
 
 function yearBuckets(year: number, rows: readonly SessionTimes[], now: Date | number, labels: ReportLabels): ChartBucket[] {
   const minutes = new Array<number>(12).fill(0);
-  for (const row of rows) {
-    const start = sessionStart(row);
-    if (start === null) continue;
-    const date = new Date(start);
-    if (date.getFullYear() === year) minutes[date.getMonth()]! += sessionMinutes(row);
-  }
+  const prefix = `${String(year).padStart(4, '0')}-`;
+  const times = listTimes(rows);
+  times.day.forEach((day, index) => {
+    if (day && day.startsWith(prefix)) minutes[Number(day.slice(5, 7)) - 1]! += times.minutes[index]!;
+  });
   return minutes.map((value, month) => {
     const start = new Date(year, month, 1);
     return {

@@ -1,18 +1,17 @@
 import type { GoalConfig } from '../types';
 import { goalMinutesForDate } from '../goalConfig';
 import { addDays, dayKey, daysBetween, localMidnight } from './calendar';
-import { sessionMinutes, sessionStart, type SessionTimes } from './sessionTime';
+import { listTimes, type SessionTimes } from './sessionTime';
 
 /** Day key → minutes. Every valid row adds all its minutes to the local day it starts on (no clipping). */
 export type DailyTotals = Map<string, number>;
 
 export function dailyTotals(rows: readonly SessionTimes[]): DailyTotals {
   const totals: DailyTotals = new Map();
-  for (const row of rows) {
-    const start = sessionStart(row);
-    if (start === null) continue;
-    const key = dayKey(new Date(start));
-    totals.set(key, (totals.get(key) ?? 0) + sessionMinutes(row));
+  const { day, minutes } = listTimes(rows);
+  for (let index = 0; index < rows.length; index += 1) {
+    const key = day[index];
+    if (key) totals.set(key, (totals.get(key) ?? 0) + minutes[index]!);
   }
   return totals;
 }

@@ -1,6 +1,5 @@
-import { dayKey } from './calendar';
 import type { ReportLabels } from './labels';
-import { sessionInterval, sessionMinutes, sessionStart, type SessionTimes } from './sessionTime';
+import { listTimes, type SessionTimes } from './sessionTime';
 
 export interface HourBucket {
   hour: number;
@@ -8,22 +7,22 @@ export interface HourBucket {
   minutes: number;
 }
 
-function nextLocalHour(instant: number): number {
-  const date = new Date(instant);
-  const next = new Date(date.getFullYear(), date.getMonth(), date.getDate(), date.getHours() + 1).getTime();
-  // A repeated hour at the end of summer time can map back; never step backwards.
-  return next > instant ? next : instant + 60_000;
-}
 
 /** Minutes per local hour of day: each (already clipped) session is cut at the hour boundaries. */
 export function hourlyDistribution(rows: readonly SessionTimes[], labels: Pick<ReportLabels, 'hour'>): HourBucket[] {
   const minutes = new Array<number>(24).fill(0);
-  for (const row of rows) {
-    const interval = sessionInterval(row);
-    if (!interval) continue;
-    for (let cursor = interval.start; cursor < interval.end; ) {
-      const pieceEnd = Math.min(nextLocalHour(cursor), interval.end);
-      minutes[new Date(cursor).getHours()]! += (pieceEnd - cursor) / 60_000;
+  const times = listTimes(rows);
+  for (let index = 0; index < rows.length; index += 1) {
+    const start = times.start[index];
+    const end = times.end[index];
+    if (start === null || end === null || start === undefined || end === undefined) continue;
+    for (let cursor = start; cursor < end; ) {
+      // Local hours start at minute 0 in every zone and across clock changes, so the next boundary is
+      // the rest of this local hour away.
+      const date = new Date(cursor);
+      const nextHour = cursor + 3_600_000 - date.getMinutes() * 60_000 - date.getSeconds() * 1000 - date.getMilliseconds();
+      const pieceEnd = Math.min(nextHour, end);
+      minutes[date.getHours()]! += (pieceEnd - cursor) / 60_000;
       cursor = pieceEnd;
     }
   }
@@ -73,13 +72,14 @@ export function mostConsistentWindow(
   const days = Array.from({ length: 24 }, () => new Set<string>());
   const minutes = new Array<number>(24).fill(0);
   const allDays = new Set<string>();
-  for (const row of rows) {
-    const start = sessionStart(row);
-    if (start === null) continue;
-    const date = new Date(start);
-    const key = dayKey(date);
-    days[date.getHours()]!.add(key);
-    minutes[date.getHours()]! += sessionMinutes(row);
+  const times = listTimes(rows);
+  for (let index = 0; index < rows.length; index += 1) {
+    const start = times.start[index];
+    const key = times.day[index];
+    if (start === null || start === undefined || !key) continue;
+    const hour = new Date(start).getHours();
+    days[hour]!.add(key);
+    minutes[hour]! += times.minutes[index]!;
     allDays.add(key);
   }
   if (allDays.size < 2) return null;

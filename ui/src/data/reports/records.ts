@@ -1,6 +1,5 @@
-import { isoWeek } from './calendar';
+import { isoWeek, localMidnight } from './calendar';
 import type { DailyTotals } from './dailyTotals';
-import { sessionMinutes, sessionStart, type SessionTimes } from './sessionTime';
 
 export interface FocusRecords {
   /** Day key of the most focused day. */
@@ -10,41 +9,45 @@ export interface FocusRecords {
   month: { year: number; month: number } | null;
 }
 
-/** The largest entry; the most recent one (largest sort key) among equal minutes. */
-function largest<Key>(entries: Iterable<[Key, number, string]>): Key | null {
-  let best: { key: Key; minutes: number; order: string } | null = null;
-  for (const [key, minutes, order] of entries) {
-    if (!best || minutes > best.minutes || (minutes === best.minutes && order > best.order)) {
-      best = { key, minutes, order };
+interface Group<Value> {
+  value: Value;
+  minutes: number;
+}
+
+/** The largest group; the most recent one (largest sort key) among equal minutes. */
+function largest<Value>(groups: Map<string, Group<Value>>): Value | null {
+  let best: { key: string; group: Group<Value> } | null = null;
+  for (const [key, group] of groups) {
+    if (!best || group.minutes > best.group.minutes || (group.minutes === best.group.minutes && key > best.key)) {
+      best = { key, group };
     }
   }
-  return best ? best.key : null;
+  return best ? best.group.value : null;
+}
+
+function addTo<Value>(groups: Map<string, Group<Value>>, key: string, value: Value, minutes: number) {
+  const group = groups.get(key);
+  if (group) group.minutes += minutes;
+  else groups.set(key, { value, minutes });
 }
 
 const pad = (value: number, width: number) => String(value).padStart(width, '0');
 
-/** The most focused day, ISO week and month of the rows, each the most recent among equals. */
-export function focusRecords(rows: readonly SessionTimes[], totals: DailyTotals): FocusRecords {
-  const weeks = new Map<string, { value: { year: number; week: number }; minutes: number }>();
-  const months = new Map<string, { value: { year: number; month: number }; minutes: number }>();
-  for (const row of rows) {
-    const start = sessionStart(row);
-    if (start === null) continue;
-    const date = new Date(start);
-    const minutes = sessionMinutes(row);
-    const week = isoWeek(date);
-    const weekKey = `${pad(week.year, 4)}-${pad(week.week, 2)}`;
-    const weekEntry = weeks.get(weekKey) ?? { value: week, minutes: 0 };
-    weekEntry.minutes += minutes;
-    weeks.set(weekKey, weekEntry);
-    const monthKey = `${pad(date.getFullYear(), 4)}-${pad(date.getMonth(), 2)}`;
-    const monthEntry = months.get(monthKey) ?? { value: { year: date.getFullYear(), month: date.getMonth() }, minutes: 0 };
-    monthEntry.minutes += minutes;
-    months.set(monthKey, monthEntry);
+/**
+ * The most focused day, ISO week and month, each the most recent among equals. Weeks and months are
+ * summed from the daily totals (minutes by start day), which group the sessions by their start.
+ */
+export function focusRecords(totals: DailyTotals): FocusRecords {
+  const days = new Map<string, Group<string>>();
+  const weeks = new Map<string, Group<{ year: number; week: number }>>();
+  const months = new Map<string, Group<{ year: number; month: number }>>();
+  for (const [key, minutes] of totals) {
+    const day = localMidnight(key);
+    if (!day) continue;
+    addTo(days, key, key, minutes);
+    const week = isoWeek(day);
+    addTo(weeks, `${pad(week.year, 4)}-${pad(week.week, 2)}`, week, minutes);
+    addTo(months, key.slice(0, 7), { year: day.getFullYear(), month: day.getMonth() }, minutes);
   }
-  return {
-    day: largest([...totals].map(([key, minutes]) => [key, minutes, key] as [string, number, string])),
-    week: largest([...weeks].map(([key, entry]) => [entry.value, entry.minutes, key] as [FocusRecords['week'] & object, number, string])),
-    month: largest([...months].map(([key, entry]) => [entry.value, entry.minutes, key] as [FocusRecords['month'] & object, number, string])),
-  };
+  return { day: largest(days), week: largest(weeks), month: largest(months) };
 }

@@ -109,16 +109,16 @@ describe('streaks', () => {
 describe('records', () => {
   it('picks the most recent among equal totals', () => {
     const rows = [session(local(2024, 3, 4, 9), 90), session(local(2024, 3, 11, 9), 90), session(local(2024, 2, 5, 9), 60)];
-    const records = focusRecords(rows, dailyTotals(rows));
+    const records = focusRecords(dailyTotals(rows));
     expect(records.day).toBe('2024-03-11');
     expect(records.week).toEqual({ year: 2024, week: 11 });
     expect(records.month).toEqual({ year: 2024, month: 2 });
-    expect(focusRecords([], new Map())).toEqual({ day: null, week: null, month: null });
+    expect(focusRecords(new Map())).toEqual({ day: null, week: null, month: null });
   });
 
   it('groups weeks by ISO week-year across new year', () => {
     const rows = [session(local(2024, 12, 30, 9), 120), session(local(2024, 1, 2, 9), 30)];
-    expect(focusRecords(rows, dailyTotals(rows)).week).toEqual({ year: 2025, week: 1 });
+    expect(focusRecords(dailyTotals(rows)).week).toEqual({ year: 2025, week: 1 });
   });
 });
 

@@ -113,7 +113,7 @@ export function reportFigures<Session extends CategorizedSession & { session_typ
       pomodoros: todayRows.filter((row) => row.session_type === 'pomodoro').length,
       streak: currentStreak(totals, goal, now),
     },
-    records: { ...focusRecords(sessions, totals), longestStreak: longestStreak(totals) },
+    records: { ...focusRecords(totals), longestStreak: longestStreak(totals) },
     buckets,
     hourly,
     peakHour: peakHour(hourly),
