@@ -122,8 +122,11 @@ describe('the desktop loop', () => {
     const from = { x: Number(size.X) + 60, y: Number(size.Y) + 30 };
     await xdotool('mousemove', '--sync', from.x, from.y);
     await xdotool('mousedown', 1);
-    for (let step = 1; step <= 10; step += 1) {
-      await xdotool('mousemove', from.x - 30 * step, from.y + 20 * step);
+    // The page asks the host for the move when the button goes down; the request takes a moment to
+    // arrive on a busy machine, and a move that ended before it would leave nothing to follow.
+    await sleep(1_500);
+    for (let step = 1; step <= 20; step += 1) {
+      await xdotool('mousemove', from.x - 15 * step, from.y + 10 * step);
       await sleep(50);
     }
     await xdotool('mouseup', 1);

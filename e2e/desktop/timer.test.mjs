@@ -62,6 +62,8 @@ describe('desktop timer', () => {
   test('Start focus opens the session view and the clock runs', async () => {
     const m = await steps.startFocus(() => (at.startClicked = Date.now()));
     at.sessionSeen = Date.now();
+    // The mini timer comes up with the session ("Only during focus"); it is not what is measured here.
+    await waitFor('the mini timer window', async () => (await steps.moveMiniTimerAside()) > 0);
     assert.equal(isTimerConfiguration(m), false);
     assert.deepEqual(sessionWrites(), [], 'nothing is recorded while the session runs');
   });

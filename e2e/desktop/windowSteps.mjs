@@ -158,6 +158,22 @@ export function windowSteps({ host, palette }) {
     return m;
   }
 
+  /**
+   * Moves the mini timer window, which appears by itself during a session at the top-right corner
+   * of the screen, off the main window, so that it never shows in the pictures taken of it. Returns
+   * how many it moved.
+   */
+  async function moveMiniTimerAside() {
+    const { stdout } = await execFileP('xdotool', ['search', '--onlyvisible', '--name', '^Veltumo Mini Timer$']).catch(
+      () => ({ stdout: '' }),
+    );
+    const ids = stdout.split('\n').filter(Boolean);
+    for (const id of ids) {
+      await xdotool('windowmove', '--sync', id, window.x + window.width + 10, window.y + window.height - 120);
+    }
+    return ids.length;
+  }
+
   return {
     get window() {
       return window;
@@ -167,6 +183,7 @@ export function windowSteps({ host, palette }) {
     parkPointer,
     waitForView,
     aboveButton,
+    moveMiniTimerAside,
     waitForClockToMove,
     waitForClockToStand,
     signIn,
