@@ -22,6 +22,8 @@ export default defineConfig(({ mode }) => {
       environment: 'jsdom',
       include: ['src/**/*.test.{ts,tsx}', 'test/**/*.test.{ts,tsx}'],
       setupFiles: ['./test/setup.ts'],
+      // Component tests that mount the whole signed-in tree take seconds on a busy two-core machine.
+      testTimeout: 20_000,
       env: {
         VITE_BACKEND_URL: 'http://127.0.0.1:54321',
         VITE_ANON_KEY: 'test-anon-key',

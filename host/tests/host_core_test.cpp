@@ -170,9 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CloseCase{"KeepRunningHides", true, false, CloseDecision::kKeepOpen, false, std::nullopt},
         CloseCase{"NoKeepRunningQuits", false, false, CloseDecision::kKeepOpen, true, 0},
-        CloseCase{"QuittingLetsItClose", true, true, CloseDecision::kClose, true, std::nullopt},
-        CloseCase{"QuittingWithoutKeepRunning", false, true, CloseDecision::kClose, true,
-                  std::nullopt}),
+        CloseCase{"QuittingLetsItCloseAndEnds", true, true, CloseDecision::kClose, true, 0},
+        CloseCase{"QuittingWithoutKeepRunning", false, true, CloseDecision::kClose, true, 0}),
     [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(HostCoreTest, MiniTimerCloseIsAManualHideOfTheCurrentSession) {

@@ -1,9 +1,13 @@
 // The host's own files and folders: preferences, the mini timer position, the data folder.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/data_folder.h"
 #include "core/file_io.h"
@@ -118,6 +122,37 @@ TEST(MiniTimerPositionFile, ReadsOnlyAValidPosition) {
     EXPECT_EQ(loadMiniTimerPosition(folder.path()), c.expected) << c.text.value_or("(none)");
   }
   EXPECT_EQ(loadMiniTimerPosition(std::nullopt), std::nullopt);
+}
+
+// The UI thread and workers may replace the same file at once (the mini timer position is saved
+// by hides on either): every write succeeds, the file always holds one whole version, and no
+// temporary file is left behind.
+TEST(ReplaceFile, ConcurrentWritersEachLandWhole) {
+  TempFolder folder;
+  const auto file = folder.path() / "mini-timer-position.json";
+  std::atomic<int> failures = 0;
+  std::vector<std::thread> writers;
+  for (int writer = 0; writer < 4; ++writer) {
+    writers.emplace_back([&, writer] {
+      const std::string contents(4096 + writer, static_cast<char>('a' + writer));
+      for (int i = 0; i < 200; ++i) {
+        if (!replaceFile(file, contents)) {
+          ++failures;
+        }
+      }
+    });
+  }
+  for (auto& writer : writers) {
+    writer.join();
+  }
+  EXPECT_EQ(failures, 0);
+  const auto text = readWholeFile(file);
+  ASSERT_TRUE(text && !text->empty());
+  const int writer = text->front() - 'a';
+  EXPECT_EQ(*text, std::string(4096 + writer, text->front()));
+  const auto entries = std::distance(std::filesystem::directory_iterator(folder.path()),
+                                     std::filesystem::directory_iterator());
+  EXPECT_EQ(entries, 1);
 }
 
 TEST(DataFolder, UsesXdgConfigHomeElseHomeConfig) {

@@ -51,7 +51,10 @@ TEST_F(UpdatePreparationTest, PrepareReleasesEverythingAndRestoreBringsItBack) {
   EXPECT_TRUE(shell.registeredHotkeys.empty());
   EXPECT_FALSE(shell.tray->visible);
   EXPECT_EQ(shell.taskbar, TaskbarProgress{});
+  // The process ends with the window, though the hidden mini timer window still exists.
   EXPECT_EQ(core->onCloseRequested("main"), CloseDecision::kClose);
+  EXPECT_TRUE(shell.windowExists("mini-timer"));
+  EXPECT_EQ(shell.exitCode, 0);
 
   ASSERT_TRUE(call("restore_after_update_failure").ok());
   EXPECT_TRUE(shell.tray->visible);

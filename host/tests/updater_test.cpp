@@ -56,16 +56,23 @@ class CannedHttp : public HttpClient {
     const std::string& body = found->second.body;
     std::ofstream out(file, std::ios::binary);
     callbacks.started(announceLength ? std::optional<std::uint64_t>(body.size()) : std::nullopt);
+    std::vector<std::size_t> sizes;
     std::size_t at = 0;
     for (std::size_t size : chunks) {
-      size = std::min(size, body.size() - at);
-      out.write(body.data() + at, static_cast<std::streamsize>(size));
-      at += size;
-      callbacks.chunk(size);
+      sizes.push_back(std::min(size, body.size() - at));
+      at += sizes.back();
     }
-    out.write(body.data() + at, static_cast<std::streamsize>(body.size() - at));
     if (at < body.size()) {
-      callbacks.chunk(body.size() - at);
+      sizes.push_back(body.size() - at);
+    }
+    at = 0;
+    for (const std::size_t size : sizes) {
+      out.write(body.data() + at, static_cast<std::streamsize>(size));
+      out.flush();
+      at += size;
+      if (!callbacks.chunk(size)) {
+        return Err("the transfer was stopped");
+      }
     }
     return Ok();
   }
@@ -91,7 +98,9 @@ class UpdaterTest : public ::testing::Test {
     makeCore(kEndpoint, kKeyASetting);
   }
 
-  void makeCore(const std::string& endpoint, const std::string& key) {
+  void makeCore(const std::string& endpoint,
+                const std::string& key,
+                std::uint64_t maxDownloadBytes = kDefaultMaxDownloadBytes) {
     core.reset();
     HostOptions options;
     options.dataFolder = folder.path() / "config";
@@ -100,6 +109,7 @@ class UpdaterTest : public ::testing::Test {
     options.updater.currentVersion = "0.6.14";
     options.updater.platform = "linux-x86_64";
     options.updater.downloadFolder = downloads();
+    options.updater.maxDownloadBytes = maxDownloadBytes;
     options.updater.executablePath = executable;
     options.http = &http;
     core.emplace(shell, std::move(options));
@@ -270,6 +280,56 @@ TEST_F(UpdaterTest, APackageThatDoesNotVerifyIsDeletedAndNeverInstalled) {
   }
   EXPECT_EQ(readWholeFile(executable), "old program");
   EXPECT_FALSE(shell.relaunchedWith);
+}
+
+// The limit counts what was written, whatever length the server announced (or none).
+TEST_F(UpdaterTest, ADownloadPastTheLimitIsStoppedAndDeleted) {
+  const std::uint64_t size = std::string(kPackage).size();
+  for (const bool announceLength : {true, false}) {
+    SCOPED_TRACE(announceLength ? "length announced" : "no length");
+    http.announceLength = announceLength;
+    makeCore(kEndpoint, kKeyASetting, size - 1);
+    const auto handle = checkHandle();
+    const auto done = call("updater_download", {{"handle", handle}});
+    ASSERT_FALSE(done.ok());
+    EXPECT_EQ(done.error(), "the update package is larger than the download limit of " +
+                                std::to_string(size - 1) + " bytes");
+    EXPECT_EQ(downloadedFiles(), 0u);
+    EXPECT_EQ(call("updater_install", {{"handle", handle}}).error(),
+              "the update has not been downloaded and verified");
+  }
+  // A package of exactly the limit is fine.
+  makeCore(kEndpoint, kKeyASetting, size);
+  EXPECT_TRUE(call("updater_download", {{"handle", checkHandle()}}).ok());
+  EXPECT_EQ(downloadedFiles(), 1u);
+}
+
+TEST(UpdaterSettingsFrom, TheDownloadLimitIsBuiltInAndOverriddenByTheEnvironment) {
+  struct Case {
+    const char* builtIn;
+    std::optional<std::string> environment;
+    std::uint64_t expected;
+  };
+  for (const Case& c : {
+           Case{"", std::nullopt, kDefaultMaxDownloadBytes},
+           Case{"1048576", std::nullopt, 1048576},
+           Case{"1048576", "4096", 4096},
+           Case{"", "", kDefaultMaxDownloadBytes},
+           Case{"1048576", "0", 1048576},
+           Case{"", "-5", kDefaultMaxDownloadBytes},
+           Case{"", "12 MiB", kDefaultMaxDownloadBytes},
+           Case{"", "99999999999999999999999", kDefaultMaxDownloadBytes},
+           Case{"lots", std::nullopt, kDefaultMaxDownloadBytes},
+       }) {
+    const auto settings = updaterSettingsFrom(
+        [&](const char* name) -> std::optional<std::string> {
+          return std::string(name) == "VELTUMO_UPDATER_MAX_DOWNLOAD_BYTES" ? c.environment
+                                                                           : std::nullopt;
+        },
+        "", "", c.builtIn);
+    EXPECT_EQ(settings.maxDownloadBytes, c.expected)
+        << c.builtIn << " / " << c.environment.value_or("(unset)");
+  }
 }
 
 TEST_F(UpdaterTest, InstallReplacesTheExecutableAndRelaunchesIt) {

@@ -101,6 +101,7 @@ int run(int argc, char** argv, HttpServer& server) {
       return 1;
     }
     cluster = std::move(started).value();
+    cluster->watch();
     conninfo = cluster->conninfo();
     logInfo("embedded database running in " + cluster->layout().clusterDir.string());
   }

@@ -1,5 +1,8 @@
 #include "core/file_io.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <sstream>
@@ -32,8 +35,11 @@ Status replaceFile(const std::filesystem::path& path, const std::string& content
   if (error) {
     return Err("could not create " + path.parent_path().string() + ": " + error.message());
   }
+  // A name of its own for each write: two writers (the UI thread and a worker) never share
+  // or truncate each other's temporary file, and the last rename wins whole.
+  static std::atomic<unsigned long> writes = 0;
   std::filesystem::path temporary = path;
-  temporary += ".tmp";
+  temporary += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++writes);
   errno = 0;
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);

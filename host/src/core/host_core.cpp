@@ -445,6 +445,9 @@ void HostCore::onRelaunch(const std::vector<std::string>& arguments,
 CloseDecision HostCore::onCloseRequested(const std::string& label) {
   if (label == kMainWindow) {
     if (state_.quitting) {
+      // The window goes and the process with it: a hidden mini timer window would otherwise
+      // keep the application running (after "prepare_for_update", for one).
+      shell_.exitApplication(0);
       return CloseDecision::kClose;
     }
     if (state_.keepRunningInTray) {

@@ -22,7 +22,9 @@ struct HttpResponse {
 struct DownloadCallbacks {
   // Once, before the first chunk (or at the end of an empty body), with the announced length.
   std::function<void(std::optional<std::uint64_t> contentLength)> started;
-  std::function<void(std::uint64_t chunkLength)> chunk;
+  // After each chunk is written to the file; answering false stops the transfer, which then
+  // fails.
+  std::function<bool(std::uint64_t chunkLength)> chunk;
 };
 
 class HttpClient {
@@ -37,7 +39,7 @@ class HttpClient {
                                    const std::atomic<bool>& cancelled) = 0;
 
   // Writes the body of a 2xx answer to `file` (created or truncated); any other status fails
-  // before anything is written.
+  // before anything is written, and so does a transfer that `callbacks.chunk` stops.
   virtual Status download(const std::string& url,
                           const std::filesystem::path& file,
                           const DownloadCallbacks& callbacks,

@@ -186,13 +186,27 @@ Status Updater::download(std::uint64_t handle, const ProgressSink& progress) {
               {"event", "Started"},
               {"contentLength", length ? Json(*length) : Json(nullptr)}});
   };
+  // Counted on what reached the file, not on the announced length, which a server may leave
+  // out or get wrong.
+  std::uint64_t written = 0;
+  bool tooLarge = false;
   callbacks.chunk = [&](std::uint64_t length) {
+    written += length;
+    if (written > settings_.maxDownloadBytes) {
+      tooLarge = true;
+      return false;
+    }
     pending += length;
     if (std::chrono::steady_clock::now() - lastSent >= kProgressInterval) {
       flush();
     }
+    return true;
   };
   Status done = http_->download(release.url, *file, callbacks, cancelled_);
+  if (tooLarge) {
+    done = Err("the update package is larger than the download limit of " +
+               std::to_string(settings_.maxDownloadBytes) + " bytes");
+  }
   if (done) {
     flush();
     progress({{"handle", handle}, {"event", "Finished"}});

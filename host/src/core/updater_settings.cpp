@@ -1,5 +1,8 @@
 #include "core/updater_settings.h"
 
+#include <charconv>
+#include <optional>
+#include <system_error>
 #include <utility>
 
 #include "core/app_identity.h"
@@ -29,11 +32,22 @@ bool isLoopbackHost(const std::string& host) {
   return dots == 3;
 }
 
+// A positive decimal number of bytes, nothing else.
+std::optional<std::uint64_t> byteCount(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value == 0) {
+    return std::nullopt;
+  }
+  return value;
+}
+
 }  // namespace
 
 UpdaterSettings updaterSettingsFrom(const EnvironmentLookup& lookup,
                                     std::string builtInEndpoint,
-                                    std::string builtInPublicKey) {
+                                    std::string builtInPublicKey,
+                                    std::string_view builtInMaxDownloadBytes) {
   UpdaterSettings settings;
   settings.endpoint = std::move(builtInEndpoint);
   settings.publicKey = std::move(builtInPublicKey);
@@ -42,6 +56,12 @@ UpdaterSettings updaterSettingsFrom(const EnvironmentLookup& lookup,
   }
   if (auto key = lookup("VELTUMO_UPDATER_PUBLIC_KEY"); key && !key->empty()) {
     settings.publicKey = *key;
+  }
+  if (auto limit = byteCount(builtInMaxDownloadBytes)) {
+    settings.maxDownloadBytes = *limit;
+  }
+  if (auto limit = lookup("VELTUMO_UPDATER_MAX_DOWNLOAD_BYTES"); limit && !limit->empty()) {
+    settings.maxDownloadBytes = byteCount(*limit).value_or(settings.maxDownloadBytes);
   }
   settings.currentVersion = kAppVersion;
   settings.platform = kUpdatePlatformKey;

@@ -128,6 +128,7 @@ Status CurlHttpClient::download(const std::string& url,
     bool started = false;
     long refusedStatus = 0;
     bool writeFailed = false;
+    bool stopped = false;
 
     void start() {
       if (started) {
@@ -161,8 +162,9 @@ Status CurlHttpClient::download(const std::string& url,
           s->writeFailed = true;
           return 0;
         }
-        if (s->callbacks->chunk) {
-          s->callbacks->chunk(length);
+        if (s->callbacks->chunk && !s->callbacks->chunk(length)) {
+          s->stopped = true;
+          return 0;
         }
         return length;
       });
@@ -172,6 +174,9 @@ Status CurlHttpClient::download(const std::string& url,
   }
   if (sink.writeFailed) {
     return Err("the download file cannot be written");
+  }
+  if (sink.stopped) {
+    return Err("the transfer was stopped");
   }
   if (code != CURLE_OK) {
     return Err(failureText(code, detail));

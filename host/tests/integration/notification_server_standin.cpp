@@ -1,8 +1,9 @@
 // notification-standin: the desktop's notification server for tests. Owns
 // org.freedesktop.Notifications, offers the "actions" capability, logs each notification as
 // "notify SUMMARY|BODY|ACTION-KEYS" and, like a user, clicks it at once: it emits ActionInvoked
-// with "default" when the notification offers that action.
-// Usage: notification-standin LOG
+// with "default" when the notification offers that action. With --never-answer it takes every
+// call, logs it as "asked METHOD" and never answers, like a hung server.
+// Usage: notification-standin LOG [--never-answer]
 #include <gio/gio.h>
 
 #include <cstdio>
@@ -33,6 +34,7 @@ constexpr const char* kXml = R"xml(
 </node>)xml";
 
 std::string logPath;
+bool neverAnswer = false;
 guint32 lastId = 0;
 
 void onCall(GDBusConnection* bus,
@@ -43,6 +45,11 @@ void onCall(GDBusConnection* bus,
             GVariant* parameters,
             GDBusMethodInvocation* invocation,
             gpointer) {
+  if (neverAnswer) {
+    // The call stays open: the caller waits until its own time limit.
+    std::ofstream(logPath, std::ios::app) << "asked " << method << std::endl;
+    return;
+  }
   if (std::strcmp(method, "GetCapabilities") == 0) {
     const gchar* capabilities[] = {"actions", "body", nullptr};
     g_dbus_method_invocation_return_value(
@@ -87,8 +94,9 @@ void onCall(GDBusConnection* bus,
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: notification-standin LOG\n");
+  neverAnswer = argc == 3 && std::strcmp(argv[2], "--never-answer") == 0;
+  if (argc != 2 && !neverAnswer) {
+    std::fprintf(stderr, "usage: notification-standin LOG [--never-answer]\n");
     return 2;
   }
   logPath = argv[1];

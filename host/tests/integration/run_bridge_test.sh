@@ -41,6 +41,12 @@ check "a signed-in sync in mode always is accepted" logged "mini-sync ok"
 check "the mini timer window opens on its own page" \
   wait_for "host window=mini-timer runtime=desktop backend=https://abc.backend.example"
 check "the mini timer page reads the stored snapshot" wait_for "mini-timer snapshot user-1:1"
+# The real size on the X server (frameless, so the outer size is the inner one).
+mini_timer_size() {
+  xdotool search --name '^Veltumo Mini Timer$' getwindowgeometry 2>/dev/null |
+    sed -n 's/^ *Geometry: //p' | head -n 1
+}
+check "the mini timer window is 360 x 110" eventually 10 test "$(mini_timer_size)" = "360x110"
 check "launch at log-in answers the state read back" logged "autostart true"
 check "the autostart entry starts the host with --autostart" \
   grep -q -- '" --autostart$' "$XDG_CONFIG_HOME/autostart/com.veltumo.app.desktop"

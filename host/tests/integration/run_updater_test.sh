@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The self-updater end to end: a local release server on loopback, packages signed with the real
 # minisign tool, and the real host (test page bundle, copied to a folder of its own because an
-# install replaces it). A tampered package is refused and the program stays; a valid one replaces
-# the program, which is then started in the host's place.
+# install replaces it). A tampered package is refused and the program stays, so does one larger
+# than the download limit; a valid one replaces the program, which is then started in the host's
+# place.
 # Usage: run_updater_test.sh PATH/TO/veltumo-test-host PATH/TO/release-server
 set -uo pipefail
 
@@ -53,6 +54,20 @@ check "the refused download is deleted" no_downloads_left
 kill "$first" && wait "$first" 2>/dev/null
 : >"$VELTUMO_TEST_LOG"
 
+# A package larger than the download limit: stopped, deleted, never installed.
+manifest veltumo-9.0.0 >"$releases/desktop/internal/latest.json"
+VELTUMO_UPDATER_MAX_DOWNLOAD_BYTES=$((size - 1)) "$program" >"$work/host-limit.out" 2>&1 &
+limited=$!
+pids+=("$limited")
+check "a package past the download limit is stopped" eventually 40 logged \
+  "updater-download-error the update package is larger than the download limit of $((size - 1)) bytes"
+check "the stopped download cannot be installed" eventually 10 \
+  logged "updater-install-error the update has not been downloaded and verified"
+check "the stopped download is deleted" no_downloads_left
+check "the program is unchanged after the stopped download" cmp -s "$host" "$program"
+kill "$limited" && wait "$limited" 2>/dev/null
+: >"$VELTUMO_TEST_LOG"
+
 # A valid package: downloaded with progress events, verified, installed, started.
 manifest veltumo-9.0.0 >"$releases/desktop/internal/latest.json"
 "$program" >"$work/host2.out" 2>&1 &
@@ -74,6 +89,7 @@ if [ "$failed" -ne 0 ]; then
   echo "--- page log"; cat "$VELTUMO_TEST_LOG"
   echo "--- release server"; cat "$work/server.out"
   echo "--- host output (tampered)"; cat "$work/host1.out"
+  echo "--- host output (download limit)"; cat "$work/host-limit.out"
   echo "--- host output (valid)"; cat "$work/host2.out"
 fi
 echo "updater: $passed passed, $failed failed"

@@ -114,41 +114,83 @@ TEST_F(X11HotkeysTest, HeldCombinationIsRefusedAndTheRequestLeavesNothingGrabbed
 }
 
 #ifdef VELTUMO_HAVE_XTEST
+// Ctrl+Alt+Space grabbed with its presses and releases recorded, and a second X connection that
+// types as a user would.
+class TypedHotkey {
+ public:
+  TypedHotkey()
+      : hotkeys_([this](const std::string& id, bool down) {
+          events_.push_back(id + (down ? " down" : " up"));
+        }),
+        display_(XOpenDisplay(nullptr)) {
+    registered_ = display_ != nullptr && hotkeys_.registerAll({hotkey("Ctrl+Alt+Space")}).ok();
+  }
+  ~TypedHotkey() {
+    if (display_ != nullptr) {
+      XCloseDisplay(display_);
+    }
+  }
+  bool ready() const { return registered_; }
+
+  void key(const char* name, bool down) {
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XStringToKeysym(name)), down, 0);
+    XSync(display_, False);
+  }
+  // Serves the GTK thread for about `iterations` × 5 ms.
+  void serve(int iterations) {
+    for (int i = 0; i < iterations; ++i) {
+      g_main_context_iteration(nullptr, FALSE);
+      g_usleep(5000);
+    }
+  }
+  // The events once `count` have arrived, with a moment more for any further one.
+  const std::vector<std::string>& eventsAfter(std::size_t count) {
+    for (int i = 0; i < 200 && events_.size() < count; ++i) {
+      serve(1);
+    }
+    serve(20);
+    return events_;
+  }
+
+ private:
+  std::vector<std::string> events_;
+  X11Hotkeys hotkeys_;
+  Display* display_;
+  bool registered_ = false;
+};
+
 TEST_F(X11HotkeysTest, AHeldCombinationCountsAsOnePress) {
-  std::vector<std::string> events;
-  X11Hotkeys hotkeys([&](const std::string& id, bool down) {
-    events.push_back(id + (down ? " down" : " up"));
-  });
-  ASSERT_TRUE(hotkeys.registerAll({hotkey("Ctrl+Alt+Space")}).ok());
-  Display* display = XOpenDisplay(nullptr);
-  ASSERT_NE(display, nullptr);
-  auto key = [&](const char* name, bool down) {
-    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XStringToKeysym(name)), down, 0);
-  };
-  key("Control_L", true);
-  key("Alt_L", true);
+  TypedHotkey typed;
+  ASSERT_TRUE(typed.ready());
+  typed.key("Control_L", true);
+  typed.key("Alt_L", true);
   // Held past the repeat delay: the server repeats the key with presses only, then the key is
   // let go once.
-  key("space", true);
-  XSync(display, False);
-  for (int i = 0; i < 300; ++i) {
-    g_main_context_iteration(nullptr, FALSE);
-    g_usleep(5000);
+  typed.key("space", true);
+  typed.serve(300);
+  typed.key("space", false);
+  typed.key("Alt_L", false);
+  typed.key("Control_L", false);
+  EXPECT_EQ(typed.eventsAfter(2),
+            (std::vector<std::string>{"ctrl+alt+space down", "ctrl+alt+space up"}));
+}
+
+// People often let go of the modifiers before the key: the key's release then carries no
+// modifiers, yet it ends the press, so the next press counts again.
+TEST_F(X11HotkeysTest, ModifiersLetGoBeforeTheKeyStillEndThePress) {
+  TypedHotkey typed;
+  ASSERT_TRUE(typed.ready());
+  for (int press = 0; press < 2; ++press) {
+    typed.key("Control_L", true);
+    typed.key("Alt_L", true);
+    typed.key("space", true);
+    typed.key("Control_L", false);
+    typed.key("Alt_L", false);
+    typed.key("space", false);
   }
-  key("space", false);
-  key("Alt_L", false);
-  key("Control_L", false);
-  XSync(display, False);
-  for (int i = 0; i < 200 && events.size() < 2; ++i) {
-    g_main_context_iteration(nullptr, FALSE);
-    g_usleep(5000);
-  }
-  for (int i = 0; i < 20; ++i) {  // let any further event arrive
-    g_main_context_iteration(nullptr, FALSE);
-    g_usleep(5000);
-  }
-  EXPECT_EQ(events, (std::vector<std::string>{"ctrl+alt+space down", "ctrl+alt+space up"}));
-  XCloseDisplay(display);
+  EXPECT_EQ(typed.eventsAfter(4),
+            (std::vector<std::string>{"ctrl+alt+space down", "ctrl+alt+space up",
+                                      "ctrl+alt+space down", "ctrl+alt+space up"}));
 }
 #endif
 

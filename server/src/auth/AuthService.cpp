@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <ctime>
+#include <sstream>
+#include <vector>
 
 #include "auth/Jwt.h"
 #include "auth/RedirectAllowList.h"
 #include "auth/UserStore.h"
+#include "http/FieldList.h"
 
 namespace veltumo::auth {
 namespace {
@@ -18,10 +21,12 @@ AuthService::AuthService(ServerContext& context)
     : context_(context),
       mailer_(context.config.smtp, context.config.dataDir / "outbox"),
       google_(context.config.google),
-      signInPerEmail_(context.config.rateLimits.signInAttemptsPerEmailPerHour, kHour),
-      signInPerIp_(context.config.rateLimits.signInAttemptsPerIpPerHour, kHour),
-      emailSends_(context.config.rateLimits.emailSendsPerEmailPerHour, kHour),
-      signUpsPerIp_(context.config.rateLimits.signUpsPerIpPerHour, kHour) {}
+      signInPerEmailAndIp_("sign_in_email_ip",
+                           context.config.rateLimits.signInAttemptsPerEmailPerHour,
+                           kHour),
+      signInPerIp_("sign_in_ip", context.config.rateLimits.signInAttemptsPerIpPerHour, kHour),
+      emailSends_("email_sends", context.config.rateLimits.emailSendsPerEmailPerHour, kHour),
+      signUpsPerIp_("sign_ups_ip", context.config.rateLimits.signUpsPerIpPerHour, kHour) {}
 
 std::string AuthService::authBaseUrl() const {
   std::string base = config().publicUrl;
@@ -161,8 +166,82 @@ Result<void, AuthError> checkNewPassword(const std::optional<std::string>& passw
   return {};
 }
 
-std::string clientIp(const HttpRequest& req) {
-  return req.remote_addr;
+namespace {
+
+bool holdsNul(const nlohmann::json& value) {
+  if (value.is_string()) {
+    return value.get_ref<const std::string&>().find('\0') != std::string::npos;
+  }
+  if (value.is_object()) {
+    for (const auto& [key, item] : value.items()) {
+      if (key.find('\0') != std::string::npos || holdsNul(item)) {
+        return true;
+      }
+    }
+  }
+  if (value.is_array()) {
+    for (const auto& item : value) {
+      if (holdsNul(item)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+Result<void, AuthError> checkUserMetadata(const nlohmann::json& metadata) {
+  if (holdsNul(metadata)) {
+    return fail(badRequest("user metadata cannot hold the NUL character (\\u0000)"));
+  }
+  if (metadata.dump().size() > kMaxUserMetadataBytes) {
+    return fail(userMetadataTooLarge());
+  }
+  return {};
+}
+
+AuthError userMetadataTooLarge() {
+  return {422, "validation_failed",
+          "user metadata is larger than " + std::to_string(kMaxUserMetadataBytes) + " bytes"};
+}
+
+std::string AuthService::clientIp(const HttpRequest& req) const {
+  const auto& proxies = config().trustedProxies;
+  const auto trusted = [&](const std::string& address) {
+    return std::find(proxies.begin(), proxies.end(), address) != proxies.end();
+  };
+  if (!trusted(req.remote_addr) || !req.has_header("X-Forwarded-For")) {
+    return req.remote_addr;
+  }
+  // Each proxy appends the address it heard from; the client is the last one no proxy of ours
+  // added. Everything further left could have been written by the client itself.
+  // Repeated fields arrive joined into one list, in the order received.
+  std::vector<std::string> hops;
+  forEachListElement(req.get_header_value("X-Forwarded-For"), [&](std::string_view hop) {
+    hops.emplace_back(hop);
+    return true;
+  });
+  for (auto hop = hops.rbegin(); hop != hops.rend(); ++hop) {
+    if (!trusted(*hop)) {
+      return *hop;
+    }
+  }
+  return hops.empty() ? req.remote_addr : hops.front();
+}
+
+Result<void, AuthError> takeRateSlot(const RateLimiter& limiter,
+                                     PgConnection& conn,
+                                     const std::string& key,
+                                     const AuthError& over) {
+  auto taken = limiter.tryAcquire(conn, key);
+  if (!taken) {
+    return fail(databaseError(taken.error(), "counting the rate limit"));
+  }
+  if (!*taken) {
+    return fail(over);
+  }
+  return {};
 }
 
 std::optional<std::string> stringMember(const nlohmann::json& body, const char* name) {

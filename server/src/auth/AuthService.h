@@ -47,10 +47,14 @@ class AuthService {
   Mailer& mailer() { return mailer_; }
   OidcClient& google() { return google_; }
 
-  RateLimiter& signInPerEmail() { return signInPerEmail_; }
-  RateLimiter& signInPerIp() { return signInPerIp_; }
-  RateLimiter& emailSends() { return emailSends_; }
-  RateLimiter& signUpsPerIp() { return signUpsPerIp_; }
+  const RateLimiter& signInPerEmailAndIp() const { return signInPerEmailAndIp_; }
+  const RateLimiter& signInPerIp() const { return signInPerIp_; }
+  const RateLimiter& emailSends() const { return emailSends_; }
+  const RateLimiter& signUpsPerIp() const { return signUpsPerIp_; }
+
+  // The client's address for per-IP limits: the socket peer, or, when the peer is a trusted
+  // reverse proxy, the nearest address in X-Forwarded-For that is not one of the proxies.
+  std::string clientIp(const HttpRequest& req) const;
 
   // The auth service's public base, e.g. "http://127.0.0.1:54321/auth/v1".
   std::string authBaseUrl() const;
@@ -75,7 +79,7 @@ class AuthService {
   ServerContext& context_;
   Mailer mailer_;
   OidcClient google_;
-  RateLimiter signInPerEmail_;
+  RateLimiter signInPerEmailAndIp_;
   RateLimiter signInPerIp_;
   RateLimiter emailSends_;
   RateLimiter signUpsPerIp_;
@@ -98,8 +102,20 @@ void sendOutcome(HttpResponse& res,
 // A new password: present, at least kMinPasswordLength characters, at most kMaxPasswordBytes.
 Result<void, AuthError> checkNewPassword(const std::optional<std::string>& password);
 
-// The client's address for per-IP limits (the socket peer; forwarding headers are not trusted).
-std::string clientIp(const HttpRequest& req);
+// User metadata travels in every access token, so it is kept small.
+inline constexpr std::size_t kMaxUserMetadataBytes = 16 * 1024;
+
+// User metadata a client sends (sign-up `data`, a user update): at most kMaxUserMetadataBytes as
+// JSON (422), and no NUL character in any key or text (400), which PostgreSQL cannot store.
+Result<void, AuthError> checkUserMetadata(const nlohmann::json& metadata);
+AuthError userMetadataTooLarge();
+
+// Takes one slot of `limiter` for `key`: `over` once the limit is reached, a database error when
+// the count cannot be read.
+Result<void, AuthError> takeRateSlot(const RateLimiter& limiter,
+                                     PgConnection& conn,
+                                     const std::string& key,
+                                     const AuthError& over);
 
 // Route handler signature shared by the auth endpoint files.
 using AuthHandler = void (*)(AuthService&, const HttpRequest&, HttpResponse&);

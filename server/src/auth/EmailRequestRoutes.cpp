@@ -39,12 +39,17 @@ Result<EmailRequest, AuthError> readEmailRequest(AuthService& service, const Htt
   return request;
 }
 
-// Runs prepare() in a transaction and, once committed, sends the mail it made (if any).
+// Counts a mail to `email` against its limit, runs prepare() in a transaction and, once
+// committed, sends the mail it made (if any).
 template <typename Prepare>
-Outcome prepareAndSend(AuthService& service, Prepare&& prepare) {
+Outcome prepareAndSend(AuthService& service, const std::string& email, Prepare&& prepare) {
   auto conn = acquireConnection(service.db());
   if (!conn) {
     return fail(conn.error());
+  }
+  if (auto slot = takeRateSlot(service.emailSends(), conn->get(), email, emailRateLimited());
+      !slot) {
+    return fail(slot.error());
   }
   auto mail = inTransaction(
       conn->get(),
@@ -79,11 +84,13 @@ void handleOtp(AuthService& service, const HttpRequest& req, HttpResponse& res) 
         return fail(badRequest("data must be an object"));
       }
     }
-    if (!service.emailSends().tryAcquire(request->email)) {
-      return fail(emailRateLimited());
+    if (auto checked = checkUserMetadata(metadata); !checked) {
+      return fail(checked.error());
     }
+    const std::string ip = service.clientIp(req);
     return prepareAndSend(
-        service, [&](PgConnection& c) -> Result<std::optional<MailMessage>, AuthError> {
+        service, request->email,
+        [&](PgConnection& c) -> Result<std::optional<MailMessage>, AuthError> {
           auto existing = findUserByEmail(c, request->email);
           if (!existing) {
             return fail(databaseError(existing.error(), "reading the user"));
@@ -94,6 +101,11 @@ void handleOtp(AuthService& service, const HttpRequest& req, HttpResponse& res) 
           } else {
             if (!mayCreate) {
               return fail(AuthError{422, "otp_disabled", "Signups not allowed for otp"});
+            }
+            // Creating an account here is a sign-up like any other.
+            if (auto slot = takeRateSlot(service.signUpsPerIp(), c, ip, requestRateLimited());
+                !slot) {
+              return fail(slot.error());
             }
             NewUser user;
             user.email = request->email;
@@ -121,11 +133,9 @@ void handleRecover(AuthService& service, const HttpRequest& req, HttpResponse& r
     if (!request) {
       return fail(request.error());
     }
-    if (!service.emailSends().tryAcquire(request->email)) {
-      return fail(emailRateLimited());
-    }
     return prepareAndSend(
-        service, [&](PgConnection& c) -> Result<std::optional<MailMessage>, AuthError> {
+        service, request->email,
+        [&](PgConnection& c) -> Result<std::optional<MailMessage>, AuthError> {
           auto existing = findUserByEmail(c, request->email);
           if (!existing) {
             return fail(databaseError(existing.error(), "reading the user"));

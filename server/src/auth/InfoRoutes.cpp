@@ -1,4 +1,5 @@
 #include "auth/AuthService.h"
+#include "common/Log.h"
 
 namespace veltumo::auth {
 
@@ -20,7 +21,13 @@ void handleSettings(AuthService& service, const HttpRequest& req, HttpResponse& 
                 {"saml_enabled", false}});
 }
 
-void handleHealth(AuthService&, const HttpRequest&, HttpResponse& res) {
+void handleHealth(AuthService& service, const HttpRequest&, HttpResponse& res) {
+  // Healthy means able to serve: a server whose database does not answer is not.
+  if (auto pinged = service.db().ping(); !pinged) {
+    logWarn("auth: health check: the database does not answer: " + pinged.error().message);
+    sendAuthError(res, {503, "database_unavailable", "The database is not reachable"});
+    return;
+  }
   sendAuthJson(res, 200,
                {{"name", "veltumo-auth"},
                 {"version", "0.6.14"},

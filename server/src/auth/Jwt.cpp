@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 
@@ -49,7 +50,8 @@ std::string signJwt(const nlohmann::json& payload, std::string_view secret) {
 
 Result<nlohmann::json, JwtError> verifyJwt(std::string_view token,
                                            std::string_view secret,
-                                           std::int64_t nowSeconds) {
+                                           std::int64_t nowSeconds,
+                                           std::string_view audience) {
   const auto firstDot = token.find('.');
   const auto secondDot =
       firstDot == std::string_view::npos ? firstDot : token.find('.', firstDot + 1);
@@ -80,6 +82,23 @@ Result<nlohmann::json, JwtError> verifyJwt(std::string_view token,
   const auto exp = payload->find("exp");
   if (exp == payload->end() || !exp->is_number() || exp->get<double>() <= double(nowSeconds)) {
     return fail(JwtError::Expired);
+  }
+  if (const auto nbf = payload->find("nbf"); nbf != payload->end()) {
+    if (!nbf->is_number()) {
+      return fail(JwtError::Malformed);
+    }
+    if (nbf->get<double>() > double(nowSeconds)) {
+      return fail(JwtError::NotYetValid);
+    }
+  }
+  if (const auto aud = payload->find("aud"); aud != payload->end()) {
+    const auto names = [&](const nlohmann::json& value) {
+      return value.is_string() && value.get_ref<const std::string&>() == audience;
+    };
+    const bool listed = aud->is_array() ? std::any_of(aud->begin(), aud->end(), names) : names(*aud);
+    if (!listed) {
+      return fail(JwtError::WrongAudience);
+    }
   }
   return std::move(*payload);
 }

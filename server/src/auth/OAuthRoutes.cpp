@@ -93,12 +93,10 @@ Result<std::string, AuthError> userForClaims(PgConnection& c,
       return fail(AuthError{400, "provider_email_needs_verification",
                             "Unverified email with " + std::string(kProvider)});
     }
-    if (!(*existing)->emailConfirmed && (*existing)->passwordHash) {
-      // Whoever set this password never proved owning the address; the provider just did. The
-      // password goes, so a sign-up made in the owner's name cannot take over the account.
-      if (auto cleared = clearPassword(c, (*existing)->id); !cleared) {
-        return fail(databaseError(cleared.error(), "updating the user"));
-      }
+    // Whoever set a password before never proved owning the address; the provider just did. That
+    // password goes, so a sign-up made in the owner's name cannot take over the account.
+    if (auto accepted = acceptEmailProof(c, (*existing)->id); !accepted) {
+      return fail(databaseError(accepted.error(), "updating the user"));
     }
     if (auto linked = linkIdentity(c, (*existing)->id, kProvider, subject, metadata); !linked) {
       return fail(databaseError(linked.error(), "saving the identity"));

@@ -2,36 +2,19 @@
 
 namespace veltumo::auth {
 
-RateLimiter::RateLimiter(int limit, std::chrono::seconds window) : limit_(limit), window_(window) {}
+RateLimiter::RateLimiter(std::string bucket, int limit, std::chrono::seconds window)
+    : bucket_(std::move(bucket)), limit_(limit), window_(window) {}
 
-bool RateLimiter::tryAcquire(const std::string& key, Clock::time_point now) {
+Result<bool, PgError> RateLimiter::tryAcquire(PgConnection& conn, const std::string& key) const {
   if (limit_ <= 0) {
     return true;
   }
-  std::lock_guard lock(mutex_);
-  if (++callsSincePrune_ >= 1024) {
-    pruneLocked(now);
+  auto taken = conn.exec("select auth.take_rate_slot($1, $2, $3::integer, $4::integer)",
+                         {bucket_, key, std::to_string(limit_), std::to_string(window_.count())});
+  if (!taken) {
+    return fail(std::move(taken).error());
   }
-  auto& times = events_[key];
-  while (!times.empty() && now - times.front() >= window_) {
-    times.pop_front();
-  }
-  if (times.size() >= static_cast<std::size_t>(limit_)) {
-    return false;
-  }
-  times.push_back(now);
-  return true;
-}
-
-void RateLimiter::pruneLocked(Clock::time_point now) {
-  callsSincePrune_ = 0;
-  for (auto it = events_.begin(); it != events_.end();) {
-    if (it->second.empty() || now - it->second.back() >= window_) {
-      it = events_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  return taken->value(0, 0).value_or("f") == "t";
 }
 
 }  // namespace veltumo::auth

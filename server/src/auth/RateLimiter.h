@@ -1,34 +1,30 @@
 #pragma once
 
 #include <chrono>
-#include <cstddef>
-#include <deque>
-#include <mutex>
 #include <string>
-#include <unordered_map>
+
+#include "common/Result.h"
+#include "db/PgConnection.h"
 
 namespace veltumo::auth {
 
-// Counts events per key in a sliding window, in this process's memory only: several server
-// instances each count on their own, and a restart forgets. A limit of 0 or less turns it off.
+// Counts events per key in a sliding window. The count lives in PostgreSQL
+// (auth.take_rate_slot), so every server process on one database shares it and a restart
+// forgets nothing. A limit of 0 or less turns it off.
 class RateLimiter {
  public:
-  using Clock = std::chrono::steady_clock;
-
-  RateLimiter(int limit, std::chrono::seconds window);
+  // `bucket` names the limit in the shared table; two limiters never share a bucket.
+  RateLimiter(std::string bucket, int limit, std::chrono::seconds window);
 
   // Records one event for key and answers true, or answers false (recording nothing) when key
-  // already had `limit` events within the window.
-  bool tryAcquire(const std::string& key, Clock::time_point now = Clock::now());
+  // already had `limit` events within the window. Inside an open transaction the event is
+  // recorded only if that transaction commits.
+  Result<bool, PgError> tryAcquire(PgConnection& conn, const std::string& key) const;
 
  private:
-  void pruneLocked(Clock::time_point now);
-
-  const int limit_;
-  const std::chrono::seconds window_;
-  std::mutex mutex_;
-  std::unordered_map<std::string, std::deque<Clock::time_point>> events_;
-  std::size_t callsSincePrune_ = 0;
+  std::string bucket_;
+  int limit_;
+  std::chrono::seconds window_;
 };
 
 }  // namespace veltumo::auth

@@ -69,7 +69,7 @@ Result<SessionGrant, AuthError> rotateRefreshToken(PgConnection& conn,
   }
   if (r->value(0, 1).value_or("f") == "t") {
     return fail(
-        AuthError{400, "refresh_token_already_used", "Invalid Refresh Token: Already Used"});
+        AuthError{400, kRefreshTokenAlreadyUsed, "Invalid Refresh Token: Already Used"});
   }
   SessionGrant grant;
   grant.sessionId = r->value(0, 2).value_or("");
@@ -94,6 +94,18 @@ Result<SessionGrant, AuthError> rotateRefreshToken(PgConnection& conn,
     return fail(databaseError(touched.error(), "updating the session"));
   }
   return grant;
+}
+
+Result<void, PgError> endSessionOfRefreshToken(PgConnection& conn,
+                                               const std::string& refreshToken) {
+  auto r = conn.exec(
+      "delete from auth.sessions where id = "
+      "(select session_id from auth.refresh_tokens where token_hash = $1)",
+      {sha256Hex(refreshToken)});
+  if (!r) {
+    return fail(std::move(r).error());
+  }
+  return {};
 }
 
 Result<bool, PgError> sessionExists(PgConnection& conn,

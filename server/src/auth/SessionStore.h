@@ -25,10 +25,16 @@ Result<SessionGrant, PgError> createSession(PgConnection& conn,
                                             const std::string& userId,
                                             const std::string& method);
 
+inline constexpr const char* kRefreshTokenAlreadyUsed = "refresh_token_already_used";
+
 // Exchanges a refresh token for a new one of the same session. The old token stops working:
 // using it again answers refresh_token_already_used.
 Result<SessionGrant, AuthError> rotateRefreshToken(PgConnection& conn,
                                                    const std::string& refreshToken);
+
+// Ends the session a refresh token belongs to, with every refresh token of that session.
+Result<void, PgError> endSessionOfRefreshToken(PgConnection& conn,
+                                               const std::string& refreshToken);
 
 Result<bool, PgError> sessionExists(PgConnection& conn,
                                     const std::string& sessionId,

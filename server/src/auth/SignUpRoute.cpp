@@ -53,6 +53,9 @@ void handleSignUp(AuthService& service, const HttpRequest& req, HttpResponse& re
       }
       metadata = *data;
     }
+    if (auto checked = checkUserMetadata(metadata); !checked) {
+      return fail(checked.error());
+    }
     auto pkce = AuthService::readPkce(stringMember(*body, "code_challenge"),
                                       stringMember(*body, "code_challenge_method"));
     if (!pkce) {
@@ -60,11 +63,20 @@ void handleSignUp(AuthService& service, const HttpRequest& req, HttpResponse& re
     }
     const std::string redirectTo = service.redirectFor(req);
     const bool autoConfirm = service.config().autoConfirmSignUp;
-    if (!service.signUpsPerIp().tryAcquire(clientIp(req))) {
-      return fail(requestRateLimited());
+    auto conn = acquireConnection(service.db());
+    if (!conn) {
+      return fail(conn.error());
     }
-    if (!autoConfirm && !service.emailSends().tryAcquire(email)) {
-      return fail(emailRateLimited());
+    if (auto slot = takeRateSlot(service.signUpsPerIp(), conn->get(), service.clientIp(req),
+                                 requestRateLimited());
+        !slot) {
+      return fail(slot.error());
+    }
+    if (!autoConfirm) {
+      if (auto slot = takeRateSlot(service.emailSends(), conn->get(), email, emailRateLimited());
+          !slot) {
+        return fail(slot.error());
+      }
     }
     // Hashing is slow on purpose; it happens before the transaction holds any lock.
     const auto hash = hashPassword(*password);
@@ -72,10 +84,6 @@ void handleSignUp(AuthService& service, const HttpRequest& req, HttpResponse& re
       return fail(AuthError{500, "unexpected_failure", "Could not hash the password"});
     }
 
-    auto conn = acquireConnection(service.db());
-    if (!conn) {
-      return fail(conn.error());
-    }
     auto done =
         inTransaction(conn->get(), [&](PgConnection& c) -> Result<SignUpOutcome, AuthError> {
           auto existing = findUserByEmail(c, email);
@@ -102,8 +110,15 @@ void handleSignUp(AuthService& service, const HttpRequest& req, HttpResponse& re
               if (auto set = setPasswordHash(c, userId, *hash); !set) {
                 return fail(databaseError(set.error(), "saving the password"));
               }
-              if (auto merged = mergeUserMetadata(c, userId, metadata); !merged) {
+              if (auto marked = markEmailUnproven(c, userId); !marked) {
+                return fail(databaseError(marked.error(), "saving the user"));
+              }
+              auto merged = mergeUserMetadata(c, userId, metadata, kMaxUserMetadataBytes);
+              if (!merged) {
                 return fail(databaseError(merged.error(), "saving the user"));
+              }
+              if (!*merged) {
+                return fail(userMetadataTooLarge());
               }
             }
           } else {
@@ -112,6 +127,8 @@ void handleSignUp(AuthService& service, const HttpRequest& req, HttpResponse& re
             user.passwordHash = *hash;
             user.userMetadata = metadata;
             user.confirmed = autoConfirm;
+            // Confirmed without a mail: the address stays unproven until its owner proves it.
+            user.emailUnproven = autoConfirm;
             auto created = createUser(c, user);
             if (!created) {
               if (created.error().sqlstate == "23505") {

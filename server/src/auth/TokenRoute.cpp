@@ -3,6 +3,7 @@
 #include "auth/FlowStore.h"
 #include "auth/PasswordHash.h"
 #include "auth/UserStore.h"
+#include "common/Log.h"
 
 namespace veltumo::auth {
 namespace {
@@ -15,13 +16,21 @@ Outcome passwordGrant(AuthService& service, const HttpRequest& req, const nlohma
   if (email.empty() || !password || password->empty()) {
     return fail(invalidCredentials());
   }
-  if (!service.signInPerIp().tryAcquire(clientIp(req)) ||
-      !service.signInPerEmail().tryAcquire(email)) {
-    return fail(requestRateLimited());
-  }
   auto conn = acquireConnection(service.db());
   if (!conn) {
     return fail(conn.error());
+  }
+  // Per client address, and per address from that client address: wrong guesses from elsewhere
+  // never lock the owner out.
+  const std::string ip = service.clientIp(req);
+  if (auto slot = takeRateSlot(service.signInPerIp(), conn->get(), ip, requestRateLimited());
+      !slot) {
+    return fail(slot.error());
+  }
+  if (auto slot = takeRateSlot(service.signInPerEmailAndIp(), conn->get(), email + " " + ip,
+                               requestRateLimited());
+      !slot) {
+    return fail(slot.error());
   }
   auto found = findUserByEmail(conn->get(), email);
   if (!found) {
@@ -56,13 +65,22 @@ Outcome refreshGrant(AuthService& service, const nlohmann::json& body) {
   if (!conn) {
     return fail(conn.error());
   }
-  return inTransaction(conn->get(), [&](PgConnection& c) -> Outcome {
+  auto outcome = inTransaction(conn->get(), [&](PgConnection& c) -> Outcome {
     auto grant = rotateRefreshToken(c, *token);
     if (!grant) {
       return fail(grant.error());
     }
     return service.sessionResponse(c, *grant);
   });
+  if (!outcome && outcome.error().code == kRefreshTokenAlreadyUsed) {
+    // Only a copy of the token can be used twice: whoever holds it, the session it belongs to
+    // ends, so a stolen token stops working for the thief too.
+    if (auto ended = endSessionOfRefreshToken(conn->get(), *token); !ended) {
+      return fail(databaseError(ended.error(), "ending the session of a reused refresh token"));
+    }
+    logWarn("auth: a used refresh token came back; its session has ended");
+  }
+  return outcome;
 }
 
 Outcome pkceGrant(AuthService& service, const nlohmann::json& body) {

@@ -59,6 +59,9 @@ void handleUpdateUser(AuthService& service, const HttpRequest& req, HttpResponse
       if (!data->is_object()) {
         return fail(badRequest("data must be an object"));
       }
+      if (auto checked = checkUserMetadata(*data); !checked) {
+        return fail(checked.error());
+      }
       metadata = *data;
     }
 
@@ -105,8 +108,12 @@ void handleUpdateUser(AuthService& service, const HttpRequest& req, HttpResponse
         }
       }
       if (metadata.is_object()) {
-        if (auto merged = mergeUserMetadata(c, caller->userId, metadata); !merged) {
+        auto merged = mergeUserMetadata(c, caller->userId, metadata, kMaxUserMetadataBytes);
+        if (!merged) {
           return fail(databaseError(merged.error(), "saving the user"));
+        }
+        if (!*merged) {
+          return fail(userMetadataTooLarge());
         }
       }
       return loadUser(c, caller->userId);

@@ -12,12 +12,13 @@ UserRow toUserRow(const PgResult& r) {
   row.email = r.value(0, "email").value_or("");
   row.passwordHash = r.value(0, "encrypted_password");
   row.emailConfirmed = r.value(0, "confirmed").value_or("f") == "t";
+  row.emailUnproven = r.value(0, "email_unproven").value_or("f") == "t";
   return row;
 }
 
 constexpr const char* kUserColumns =
-    "select id::text, email, encrypted_password, email_confirmed_at is not null as confirmed "
-    "from auth.users ";
+    "select id::text, email, encrypted_password, email_confirmed_at is not null as confirmed, "
+    "email_unproven from auth.users ";
 
 }  // namespace
 
@@ -91,10 +92,10 @@ Result<std::string, PgError> createUser(PgConnection& conn, const NewUser& user)
   const nlohmann::json appMetadata = {{"provider", user.provider}, {"providers", {user.provider}}};
   auto r = conn.exec(
       "insert into auth.users (email, encrypted_password, email_confirmed_at, raw_user_meta_data, "
-      "raw_app_meta_data) values ($1, $2, case when $3::boolean then now() end, $4::jsonb, "
-      "$5::jsonb) returning id::text",
+      "raw_app_meta_data, email_unproven) values ($1, $2, case when $3::boolean then now() end, "
+      "$4::jsonb, $5::jsonb, $6::boolean) returning id::text",
       {user.email, user.passwordHash, user.confirmed ? "true" : "false", user.userMetadata.dump(),
-       appMetadata.dump()});
+       appMetadata.dump(), user.emailUnproven ? "true" : "false"});
   if (!r) {
     return fail(std::move(r).error());
   }
@@ -176,6 +177,39 @@ Result<void, PgError> confirmEmail(PgConnection& conn, const std::string& userId
   return {};
 }
 
+Result<void, PgError> markEmailUnproven(PgConnection& conn, const std::string& userId) {
+  auto r = conn.exec("update auth.users set email_unproven = true where id = $1::uuid", {userId});
+  if (!r) {
+    return fail(std::move(r).error());
+  }
+  return {};
+}
+
+Result<bool, PgError> acceptEmailProof(PgConnection& conn, const std::string& userId) {
+  auto dropped = conn.exec(
+      "update auth.users set encrypted_password = null, updated_at = now() "
+      "where id = $1::uuid and encrypted_password is not null "
+      "and (email_unproven or email_confirmed_at is null) returning id",
+      {userId});
+  if (!dropped) {
+    return fail(std::move(dropped).error());
+  }
+  if (dropped->rows() > 0) {
+    // Whoever set that password may be signed in with it: those sessions end too.
+    if (auto ended = conn.exec("delete from auth.sessions where user_id = $1::uuid", {userId});
+        !ended) {
+      return fail(std::move(ended).error());
+    }
+  }
+  auto proven = conn.exec(
+      "update auth.users set email_unproven = false where id = $1::uuid and email_unproven",
+      {userId});
+  if (!proven) {
+    return fail(std::move(proven).error());
+  }
+  return dropped->rows() > 0;
+}
+
 Result<void, PgError> setPasswordHash(PgConnection& conn,
                                       const std::string& userId,
                                       const std::string& hash) {
@@ -188,30 +222,22 @@ Result<void, PgError> setPasswordHash(PgConnection& conn,
   return {};
 }
 
-Result<void, PgError> clearPassword(PgConnection& conn, const std::string& userId) {
-  auto r = conn.exec(
-      "update auth.users set encrypted_password = null, updated_at = now() where id = $1::uuid",
-      {userId});
-  if (!r) {
-    return fail(std::move(r).error());
-  }
-  return {};
-}
-
-Result<void, PgError> mergeUserMetadata(PgConnection& conn,
+Result<bool, PgError> mergeUserMetadata(PgConnection& conn,
                                         const std::string& userId,
-                                        const nlohmann::json& changes) {
-  // jsonb_strip_nulls over the merge drops the keys whose new value is null.
+                                        const nlohmann::json& changes,
+                                        std::size_t maxBytes) {
+  // The merge drops the keys whose new value is null.
   auto r = conn.exec(
-      "update auth.users set raw_user_meta_data = "
-      "(select coalesce(jsonb_object_agg(key, value), '{}'::jsonb) from "
-      "jsonb_each(raw_user_meta_data || $2::jsonb) where value <> 'null'::jsonb), "
-      "updated_at = now() where id = $1::uuid",
-      {userId, changes.dump()});
+      "update auth.users u set raw_user_meta_data = m.merged, updated_at = now() from "
+      "(select coalesce(jsonb_object_agg(e.key, e.value), '{}'::jsonb) as merged "
+      "from auth.users x, jsonb_each(x.raw_user_meta_data || $2::jsonb) e "
+      "where x.id = $1::uuid and e.value <> 'null'::jsonb) m "
+      "where u.id = $1::uuid and octet_length(m.merged::text) <= $3::integer returning u.id",
+      {userId, changes.dump(), std::to_string(maxBytes)});
   if (!r) {
     return fail(std::move(r).error());
   }
-  return {};
+  return r->rows() > 0;
 }
 
 Result<void, PgError> markSentAt(PgConnection& conn, const std::string& userId, bool recovery) {

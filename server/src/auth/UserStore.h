@@ -15,6 +15,7 @@ struct UserRow {
   std::string email;
   std::optional<std::string> passwordHash;
   bool emailConfirmed = false;
+  bool emailUnproven = false;  // confirmed without a mail: nobody has proven the address yet
 };
 
 // Lower-cases and trims an e-mail address; empty when it is not a plausible address (one "@",
@@ -33,6 +34,7 @@ struct NewUser {
   std::optional<std::string> passwordHash;
   nlohmann::json userMetadata = nlohmann::json::object();
   bool confirmed = false;
+  bool emailUnproven = false;
   std::string provider = "email";  // first identity and app_metadata provider
   std::string providerId;          // the provider's subject; empty: the new user's id
   nlohmann::json identityData = nlohmann::json::object();
@@ -55,16 +57,22 @@ Result<std::optional<std::string>, PgError> findUserByIdentity(PgConnection& con
                                                                const std::string& providerId);
 
 Result<void, PgError> confirmEmail(PgConnection& conn, const std::string& userId);
+// Marks an account whose password was just set without anyone proving its address.
+Result<void, PgError> markEmailUnproven(PgConnection& conn, const std::string& userId);
+// The owner of the address has just proven it (a magic link, a recovery link, a provider that
+// vouches for it). A password set before anyone had proven the address goes, with every session
+// made until now; from here on the account counts as proven. Answers whether a password went.
+// Call it before confirmEmail.
+Result<bool, PgError> acceptEmailProof(PgConnection& conn, const std::string& userId);
 Result<void, PgError> setPasswordHash(PgConnection& conn,
                                       const std::string& userId,
                                       const std::string& hash);
-// Removes the password: used when a provider proves the address of an account whose password
-// was set by someone who never proved owning it.
-Result<void, PgError> clearPassword(PgConnection& conn, const std::string& userId);
-// Merges the given keys into user_metadata (a null value removes its key).
-Result<void, PgError> mergeUserMetadata(PgConnection& conn,
+// Merges the given keys into user_metadata (a null value removes its key). Answers false, changing
+// nothing, when the merged metadata would be larger than maxBytes as JSON text.
+Result<bool, PgError> mergeUserMetadata(PgConnection& conn,
                                         const std::string& userId,
-                                        const nlohmann::json& changes);
+                                        const nlohmann::json& changes,
+                                        std::size_t maxBytes);
 Result<void, PgError> markSentAt(PgConnection& conn, const std::string& userId, bool recovery);
 
 // The user object clients receive: id, aud, role, email, confirmation times, app_metadata,

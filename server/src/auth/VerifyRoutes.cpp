@@ -36,6 +36,21 @@ std::string linkTypeFor(const std::string& tokenType) {
   return tokenType == "confirmation" ? "signup" : tokenType;
 }
 
+// Following a mailed link proves the address. A sign-up's own confirmation accepts that sign-up
+// with its password; a magic or recovery link is a sign-in by the owner, before which a password
+// nobody proved goes (with its sessions).
+Result<void, AuthError> provenByLink(PgConnection& conn, const OneTimeToken& link) {
+  if (link.tokenType != "confirmation") {
+    if (auto accepted = acceptEmailProof(conn, link.userId); !accepted) {
+      return fail(databaseError(accepted.error(), "updating the user"));
+    }
+  }
+  if (auto confirmed = confirmEmail(conn, link.userId); !confirmed) {
+    return fail(databaseError(confirmed.error(), "confirming the user"));
+  }
+  return {};
+}
+
 // A redirect that tells the page what went wrong: in the query for PKCE flows (the desktop
 // callback refuses fragments), in the fragment for the implicit flow.
 std::string errorRedirect(const std::string& target,
@@ -77,8 +92,8 @@ void handleVerifyLink(AuthService& service, const HttpRequest& req, HttpResponse
       const OneTimeToken& link = **consumed;
       const std::string target = chooseRedirect(link.redirectTo, service.config().redirectAllowList,
                                                 service.config().siteUrl);
-      if (auto confirmed = confirmEmail(c, link.userId); !confirmed) {
-        return fail(databaseError(confirmed.error(), "confirming the user"));
+      if (auto proven = provenByLink(c, link); !proven) {
+        return fail(proven.error());
       }
       if (link.flowStateId) {
         auto flow = findFlow(c, *link.flowStateId);
@@ -151,8 +166,8 @@ void handleVerifyPost(AuthService& service, const HttpRequest& req, HttpResponse
       if (!*consumed) {
         return fail(AuthError{403, "otp_expired", "Token has expired or is invalid"});
       }
-      if (auto confirmed = confirmEmail(c, (*consumed)->userId); !confirmed) {
-        return fail(databaseError(confirmed.error(), "confirming the user"));
+      if (auto proven = provenByLink(c, **consumed); !proven) {
+        return fail(proven.error());
       }
       auto grant = createSession(c, (*consumed)->userId, sessionMethodFor((*consumed)->tokenType));
       if (!grant) {

@@ -1,5 +1,7 @@
 #include "config/Config.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -138,8 +140,21 @@ const std::vector<Setting>& settings() {
          return std::nullopt;
        }},
       {"auto-confirm", "VELTUMO_AUTO_CONFIRM", "autoConfirmSignUp",
-       "confirm new accounts without a mail (default true)",
-       [](Config& c, const std::string& v) { return parseBool(v, c.autoConfirmSignUp); }},
+       "confirm new accounts without a mail (default: true when listening on loopback only)",
+       [](Config& c, const std::string& v) -> std::optional<std::string> {
+         bool value = false;
+         if (auto error = parseBool(v, value)) {
+           return error;
+         }
+         c.autoConfirmSetting = value;
+         return std::nullopt;
+       }},
+      {"trusted-proxies", "VELTUMO_TRUSTED_PROXIES", "trustedProxies",
+       "comma-separated addresses of reverse proxies whose X-Forwarded-For names the client",
+       [](Config& c, const std::string& v) -> std::optional<std::string> {
+         c.trustedProxies = splitList(v);
+         return std::nullopt;
+       }},
       {"jwt-secret", "VELTUMO_JWT_SECRET", "jwtSecret",
        "JWT signing secret (default: generated into DATA_DIR/secrets.json)",
        text(&Config::jwtSecret), true},
@@ -220,7 +235,8 @@ const std::vector<Setting>& settings() {
       {"google-userinfo-url", "VELTUMO_GOOGLE_USERINFO_URL", "google.userinfoUrl",
        "userinfo endpoint", nested([](Config& c) -> std::string& { return c.google.userinfoUrl; })},
       {"rate-sign-in-per-email", "VELTUMO_RATE_SIGN_IN_PER_EMAIL",
-       "rateLimits.signInAttemptsPerEmailPerHour", "sign-in attempts per email per hour",
+       "rateLimits.signInAttemptsPerEmailPerHour",
+       "sign-in attempts per address from one client address per hour",
        integer([](Config& c) -> int& { return c.rateLimits.signInAttemptsPerEmailPerHour; }, 1,
                1000000)},
       {"rate-sign-in-per-ip", "VELTUMO_RATE_SIGN_IN_PER_IP",
@@ -391,7 +407,18 @@ Result<Config, std::string> loadConfig(const std::vector<std::string>& args, con
   if (!config.webRoot.empty()) {
     config.webRoot = std::filesystem::absolute(config.webRoot).lexically_normal();
   }
+  // Reachable from other machines, anyone could pre-create an account in someone else's name.
+  config.autoConfirmSignUp = config.autoConfirmSetting.value_or(isLoopbackHost(config.host));
   return config;
+}
+
+bool isLoopbackHost(const std::string& host) {
+  if (host == "localhost" || host == "::1" || host == "[::1]") {
+    return true;
+  }
+  in_addr address{};
+  return ::inet_pton(AF_INET, host.c_str(), &address) == 1 &&
+         (ntohl(address.s_addr) >> 24) == 127;
 }
 
 void finishConfigForPort(Config& config, int boundPort) {

@@ -36,7 +36,9 @@ struct OAuthProviderSettings {
   }
 };
 
-// In-memory limits of the auth service, per process.
+// Limits of the auth service, per hour, counted in the database (shared by every server on it).
+// Sign-in attempts per address are counted per address and client address together, so
+// nobody can lock an address for everyone else.
 struct RateLimits {
   int signInAttemptsPerEmailPerHour = 30;
   int signInAttemptsPerIpPerHour = 300;
@@ -72,7 +74,12 @@ struct Config {
   std::string siteUrl;                         // the web edition's origin
   std::vector<std::string> redirectAllowList;  // always holds "veltumo://auth/callback" and siteUrl
   std::vector<std::string> corsOrigins;        // besides the app scheme, siteUrl and publicUrl
-  bool autoConfirmSignUp = true;
+  // Confirm new accounts without a mail. Unless a setting says otherwise it is on only while the
+  // server listens on loopback (a private server on one machine); loadConfig resolves it.
+  bool autoConfirmSignUp = false;
+  std::optional<bool> autoConfirmSetting;
+  // Reverse proxies whose X-Forwarded-For names the client; anyone else's is ignored.
+  std::vector<std::string> trustedProxies;
 
   SmtpSettings smtp;
   OAuthProviderSettings google;
@@ -109,6 +116,9 @@ Result<void, std::string> loadOrCreateSecrets(Config& config);
 // Writes a file readable only by its owner (mode 0600), replacing it atomically.
 Result<void, std::string> writeClientConfigFile(const std::filesystem::path& file,
                                                 const std::string& json);
+
+// Whether `host` is a loopback address or name (127.0.0.0/8, ::1, localhost).
+bool isLoopbackHost(const std::string& host);
 
 // Fills the values that depend on the bound port: publicUrl, siteUrl default, allow lists, bases.
 void finishConfigForPort(Config& config, int boundPort);

@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -297,16 +300,8 @@ Result<std::unique_ptr<EmbeddedCluster>, std::string> EmbeddedCluster::start(
     logWarn("stopping a database server left running by an earlier run");
     (void)commands.run("pg_ctl", {"stop", "-D", dir, "-m", "fast", "-w", "-t", "60"});
   }
-  const std::string logFile = (layout.clusterDir / "server.log").string();
-  auto started = commands.run("pg_ctl", {"start", "-D", dir, "-l", logFile, "-w", "-t", "60"});
-  if (!started || started->exitCode != 0) {
-    std::string log;
-    std::ifstream in(logFile);
-    std::stringstream content;
-    content << in.rdbuf();
-    return fail("the database server did not start: " +
-                (started ? lastLines(started->output) : started.error()) + "\n" +
-                lastLines(content.str()));
+  if (auto started = cluster->startPostmaster(); !started) {
+    return fail(started.error());
   }
   cluster->running_ = true;
 
@@ -327,6 +322,79 @@ Result<std::unique_ptr<EmbeddedCluster>, std::string> EmbeddedCluster::start(
 }
 
 EmbeddedCluster::EmbeddedCluster(ClusterLayout layout) : layout_(std::move(layout)) {}
+
+Result<void, std::string> EmbeddedCluster::startPostmaster() const {
+  ClusterCommands commands(binDir_, layout_.runAsPostgresUser);
+  const std::string logFile = (layout_.clusterDir / "server.log").string();
+  auto started = commands.run(
+      "pg_ctl", {"start", "-D", layout_.clusterDir.string(), "-l", logFile, "-w", "-t", "60"});
+  if (!started || started->exitCode != 0) {
+    std::ifstream in(logFile);
+    std::stringstream content;
+    content << in.rdbuf();
+    return fail("the database server did not start: " +
+                (started ? lastLines(started->output) : started.error()) + "\n" +
+                lastLines(content.str()));
+  }
+  return {};
+}
+
+bool EmbeddedCluster::postmasterAlive() const {
+  std::ifstream pidFile(layout_.clusterDir / "postmaster.pid");
+  pid_t pid = 0;
+  if (!(pidFile >> pid) || pid <= 0) {
+    return false;
+  }
+  if (::kill(pid, 0) != 0 && errno != EPERM) {
+    return false;
+  }
+  // A pid left in a stale file may have gone to another program since.
+  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  return !(comm >> name) || name.find("postgres") != std::string::npos;
+}
+
+void EmbeddedCluster::watch() {
+  if (watcher_.joinable() || !running_) {
+    return;
+  }
+  watcher_ = std::thread([this] {
+    constexpr auto kCheckEvery = std::chrono::seconds(1);
+    constexpr auto kRetryAfter = std::chrono::seconds(5);
+    auto wait = kCheckEvery;
+    std::unique_lock lock(watchMutex_);
+    while (!watchWake_.wait_for(lock, wait, [this] { return watchEnding_; })) {
+      lock.unlock();
+      wait = kCheckEvery;
+      if (!postmasterAlive()) {
+        logWarn("the database server is gone; starting it again");
+        if (auto started = startPostmaster(); started) {
+          logInfo("the database server runs again");
+        } else {
+          logError(started.error());
+          wait = kRetryAfter;
+        }
+      }
+      lock.lock();
+    }
+  });
+}
+
+void EmbeddedCluster::endWatch() {
+  {
+    std::lock_guard lock(watchMutex_);
+    watchEnding_ = true;
+  }
+  watchWake_.notify_all();
+  if (watcher_.joinable()) {
+    watcher_.join();
+  }
+}
+
+void EmbeddedCluster::detach() {
+  endWatch();
+  running_ = false;
+}
 
 EmbeddedCluster::~EmbeddedCluster() {
   if (auto stopped = stop(); !stopped) {
@@ -367,6 +435,7 @@ Result<void, std::string> stopCluster(const ClusterLayout& layout) {
 }
 
 Result<void, std::string> EmbeddedCluster::stop() {
+  endWatch();  // first, so the watch does not start what is being stopped
   if (!running_) {
     return {};
   }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "common/Result.h"
 
@@ -35,18 +38,31 @@ class EmbeddedCluster {
   // libpq connection string for the given database.
   std::string conninfo(const std::string& database = "veltumo") const;
   const ClusterLayout& layout() const { return layout_; }
-  // Stops the postmaster (fast shutdown). Safe to call twice.
+  // Watches the postmaster from a thread of its own: when it dies (killed, crashed, out of
+  // memory) it is started again at once, and again every few seconds until it runs, so the
+  // server recovers without a restart. Ends with stop() or detach().
+  void watch();
+  // Stops the watch and the postmaster (fast shutdown). Safe to call twice.
   Result<void, std::string> stop();
   // Leaves the postmaster running when this object goes away (test fixtures hand a cluster on
   // to other processes).
-  void detach() { running_ = false; }
+  void detach();
 
  private:
   explicit EmbeddedCluster(ClusterLayout layout);
+  Result<void, std::string> startPostmaster() const;
+  bool postmasterAlive() const;
+  void endWatch();
+
   ClusterLayout layout_;
   std::filesystem::path binDir_;
   int lockFd_ = -1;  // flock held while this server owns the cluster
   bool running_ = false;
+
+  std::thread watcher_;
+  std::mutex watchMutex_;
+  std::condition_variable watchWake_;
+  bool watchEnding_ = false;  // guarded by watchMutex_
 };
 
 // libpq connection string for a database of the cluster with this layout.

@@ -1,6 +1,9 @@
 #include "db/PgConnection.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
+
+#include <string_view>
 
 namespace veltumo {
 namespace {
@@ -58,16 +61,29 @@ void PgConnection::Deleter::operator()(pg_conn* conn) const {
 PgConnection::PgConnection(pg_conn* conn) : conn_(conn) {}
 
 Result<PgConnection, PgError> PgConnection::connect(const std::string& conninfo) {
-  PGconn* raw = PQconnectdb(conninfo.c_str());
+  // The expanded connection string comes after the timeout, so its own connect_timeout wins.
+  const std::string timeout = std::to_string(kConnectTimeoutSeconds);
+  const char* keywords[] = {"connect_timeout", "dbname", nullptr};
+  const char* values[] = {timeout.c_str(), conninfo.c_str(), nullptr};
+  PGconn* raw = PQconnectdbParams(keywords, values, /*expand_dbname=*/1);
   if (!raw || PQstatus(raw) != CONNECTION_OK) {
     PgError error = connectionError(raw);
     PQfinish(raw);
     return fail(std::move(error));
   }
-  // Server notices ("already exists, skipping") are not errors; keep them off stderr.
-  PQsetNoticeProcessor(
-      raw, [](void*, const char*) {}, nullptr);
   PgConnection conn(raw);
+  // Server notices ("already exists, skipping") are not errors; keep them off stderr. A FATAL
+  // one arrives when the server ends the connection between statements.
+  PQsetNoticeReceiver(
+      raw,
+      [](void* closing, const PGresult* notice) {
+        const char* severity = PQresultErrorField(notice, PG_DIAG_SEVERITY_NONLOCALIZED);
+        if (severity != nullptr &&
+            (std::string_view(severity) == "FATAL" || std::string_view(severity) == "PANIC")) {
+          *static_cast<bool*>(closing) = true;
+        }
+      },
+      conn.serverClosing_.get());
   // Timestamps reach clients as ISO 8601 with a zone; keep the session's output stable.
   if (auto set = conn.execScript("set datestyle = 'ISO, YMD'; set intervalstyle = 'iso_8601'");
       !set) {
@@ -107,7 +123,28 @@ Result<void, PgError> PgConnection::execScript(const std::string& sql) {
 }
 
 bool PgConnection::isHealthy() const {
-  return conn_ && PQstatus(conn_.get()) == CONNECTION_OK;
+  return conn_ && !*serverClosing_ && PQstatus(conn_.get()) == CONNECTION_OK;
+}
+
+bool PgConnection::stillConnected() {
+  if (!isHealthy()) {
+    return false;
+  }
+  // What arrives while idle is a notice, the server's last words (a FATAL notice, which the
+  // receiver flags) or the end of the connection, which libpq sees only on a read of its own.
+  for (int reads = 0; reads < 8 && PQstatus(conn_.get()) == CONNECTION_OK; ++reads) {
+    pollfd idle{PQsocket(conn_.get()), POLLIN, 0};
+    if (::poll(&idle, 1, 0) <= 0) {
+      break;
+    }
+    if (PQconsumeInput(conn_.get()) == 0) {
+      return false;
+    }
+    while (PGnotify* note = PQnotifies(conn_.get())) {
+      PQfreemem(note);
+    }
+  }
+  return isHealthy();
 }
 
 bool PgConnection::inTransaction() const {

@@ -21,7 +21,10 @@ enum class PgResultFormat { Text, Binary };
 // One libpq connection. Values reach PostgreSQL only as bound parameters.
 class PgConnection {
  public:
+  // `conninfo` is a connection string or URI. Unless it says otherwise, connecting gives up
+  // after kConnectTimeoutSeconds, so a database host that does not answer cannot hold a thread.
   static Result<PgConnection, PgError> connect(const std::string& conninfo);
+  static constexpr int kConnectTimeoutSeconds = 10;
 
   PgConnection(PgConnection&&) noexcept = default;
   PgConnection& operator=(PgConnection&&) noexcept = default;
@@ -37,6 +40,9 @@ class PgConnection {
   Result<void, PgError> execScript(const std::string& sql);
 
   bool isHealthy() const;
+  // For a connection that sat idle: reads what the server sent meanwhile without waiting, so a
+  // server that went away (restarted, killed) shows here instead of failing the next statement.
+  bool stillConnected();
   bool inTransaction() const;  // a transaction block is open or failed
   pg_conn* raw() const { return conn_.get(); }
 
@@ -46,6 +52,10 @@ class PgConnection {
   };
   explicit PgConnection(pg_conn* conn);
   std::unique_ptr<pg_conn, Deleter> conn_;
+  // Set when the server sent a FATAL message outside any statement: it is closing this
+  // connection (terminated backend, shutdown), even if the socket has not closed yet. On the
+  // heap, so libpq's callback keeps pointing at it when the connection moves.
+  std::unique_ptr<bool> serverClosing_ = std::make_unique<bool>(false);
 };
 
 // Bytea values: text-format parameters and results use PostgreSQL's hex form ("\x...").

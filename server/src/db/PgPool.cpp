@@ -26,10 +26,14 @@ Result<PooledConnection, PgError> PgPool::acquire(std::chrono::milliseconds time
                            [&] { return !idle_.empty() || open_ < maxConnections_; })) {
     return fail(PgError{"", "no database connection available", "", "", false});
   }
-  if (!idle_.empty()) {
+  while (!idle_.empty()) {
     PgConnection conn = std::move(idle_.back());
     idle_.pop_back();
-    return PooledConnection(this, std::move(conn));
+    if (conn.stillConnected()) {
+      return PooledConnection(this, std::move(conn));
+    }
+    // The server closed it (a restart, a killed backend): drop it and open a fresh one.
+    --open_;
   }
   ++open_;
   lock.unlock();
@@ -42,6 +46,17 @@ Result<PooledConnection, PgError> PgPool::acquire(std::chrono::milliseconds time
     return fail(std::move(conn).error());
   }
   return PooledConnection(this, std::move(conn).value());
+}
+
+Result<void, PgError> PgPool::ping(std::chrono::milliseconds timeout) {
+  auto conn = acquire(timeout);
+  if (!conn) {
+    return fail(std::move(conn).error());
+  }
+  if (auto answered = conn->get().exec("select 1"); !answered) {
+    return fail(std::move(answered).error());
+  }
+  return {};
 }
 
 void PgPool::release(std::optional<PgConnection> conn) {

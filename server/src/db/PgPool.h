@@ -34,7 +34,9 @@ class PooledConnection {
   std::optional<PgConnection> conn_;
 };
 
-// A bounded set of connections shared by the request threads. Connections open lazily.
+// A bounded set of connections shared by the request threads. Connections open lazily; an idle
+// one whose server went away is dropped when next borrowed, so the pool reconnects by itself once
+// the database is back.
 class PgPool {
  public:
   PgPool(std::string conninfo, std::size_t maxConnections);
@@ -44,6 +46,9 @@ class PgPool {
   // Waits up to `timeout` for a free connection (or room to open one).
   Result<PooledConnection, PgError> acquire(
       std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+  // Runs `select 1` on a pooled connection: whether the database answers now (health checks).
+  Result<void, PgError> ping(std::chrono::milliseconds timeout = std::chrono::seconds(2));
 
   const std::string& conninfo() const { return conninfo_; }
 

@@ -1,6 +1,7 @@
 #include "db/RequestTransaction.h"
 
 #include <array>
+#include <string>
 
 namespace veltumo {
 namespace {
@@ -42,7 +43,10 @@ Result<void, PgError> beginRequest(PgConnection& conn,
   if (auto switched = conn.exec(setRole); !switched) {
     return fail(std::move(switched).error());
   }
-  if (auto claims = conn.exec("select set_config('request.jwt.claims', $1, true)", {claimsJson});
+  if (auto claims = conn.exec(
+          "select set_config('request.jwt.claims', $1, true), "
+          "set_config('statement_timeout', $2, true)",
+          {claimsJson, std::to_string(kRequestStatementTimeoutMs)});
       !claims) {
     return fail(std::move(claims).error());
   }

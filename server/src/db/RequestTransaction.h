@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/Result.h"
+#include "db/DatabaseFailure.h"
 #include "db/PgConnection.h"
 
 namespace veltumo {
@@ -14,8 +15,13 @@ namespace veltumo {
 // The roles a request may run as. Anything else is refused before any SQL runs.
 bool isRequestRole(std::string_view role);
 
+// How long one statement of a request may run before PostgreSQL cancels it (SQLSTATE 57014). Far
+// above any read the application makes, low enough that a hostile one cannot hold a backend.
+inline constexpr int kRequestStatementTimeoutMs = 15000;
+
 namespace detail {
-// BEGIN; SET LOCAL ROLE <role>; set_config('request.jwt.claims', claims, true).
+// BEGIN; SET LOCAL ROLE <role>; set_config('request.jwt.claims', claims, true) and the statement
+// timeout, local to the transaction.
 Result<void, PgError> beginRequest(PgConnection& conn,
                                    std::string_view role,
                                    const std::string& claimsJson);
@@ -34,7 +40,7 @@ E convertPgError(PgError error) {
   if constexpr (std::is_same_v<E, PgError>) {
     return error;
   } else if constexpr (std::is_same_v<E, HttpError>) {
-    return HttpError{500, error.sqlstate, error.message, error.detail, error.hint};
+    return databaseFailure(error, "running the request transaction");
   } else {
     return E(std::move(error));
   }

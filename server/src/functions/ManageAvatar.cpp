@@ -40,9 +40,12 @@ struct AvatarFailure {
   std::string message;
   AvatarFailure(int s, std::string c, std::string m)
       : status(s), code(std::move(c)), message(std::move(m)) {}
-  // Database failures inside the transaction.
+  // Database failures inside the transaction. An image whose owner is missing from the users
+  // table comes with the token of an account deleted since it was issued.
   explicit AvatarFailure(PgError error)
-      : status(500), code("AVATAR_STORE_FAILED"), message(std::move(error.message)) {}
+      : status(error.sqlstate == "23503" ? 401 : 500),
+        code(status == 401 ? "UNAUTHORIZED" : "AVATAR_STORE_FAILED"),
+        message(status == 401 ? "The account no longer exists." : std::move(error.message)) {}
 };
 
 void handle(ServerContext& context, const HttpRequest& req, HttpResponse& res, bool upload) {

@@ -1,6 +1,10 @@
 #include "rest/PgErrorStatus.h"
 
+#include <string>
 #include <string_view>
+
+#include "db/DatabaseFailure.h"
+#include "db/RequestTransaction.h"
 
 namespace veltumo::rest {
 namespace {
@@ -51,8 +55,14 @@ int statusFor(std::string_view code, bool authenticated) {
 }  // namespace
 
 HttpError httpErrorFromPg(const PgError& error, bool authenticated) {
-  if (error.sqlstate.empty()) {
-    return HttpError{503, "PGRST000", "Database connection error", error.message, ""};
+  if (isConnectionFailure(error)) {
+    return databaseUnavailable(error, "running a data request");
+  }
+  if (error.sqlstate == "57014") {
+    return HttpError{500, error.sqlstate, error.message,
+                     "A statement of one request may run for at most " +
+                         std::to_string(kRequestStatementTimeoutMs / 1000) + " s",
+                     "Narrow the filters, or read in pages with limit and offset"};
   }
   return HttpError{statusFor(error.sqlstate, authenticated), error.sqlstate, error.message,
                    error.detail, error.hint};

@@ -166,8 +166,10 @@ Result<std::vector<SelectItem>, HttpError> parseSelectList(Cursor& cur,
         cur.skipSpaces();
       }
       if (cur.peek() == '(') {
-        if (depth + 1 > kMaxNestingDepth) {
-          return fail(selectError(text, cur.pos(), "embedding is nested too deeply"));
+        if (depth + 1 > kMaxEmbedDepth) {
+          return fail(selectError(text, cur.pos(),
+                                  "embedding is nested more than " +
+                                      std::to_string(kMaxEmbedDepth) + " levels deep"));
         }
         cur.advance();
         cur.skipSpaces();
@@ -600,6 +602,12 @@ Result<ParsedQuery, HttpError> parseQueryString(std::string_view raw) {
   if (pairs.size() > kMaxQueryParams) {
     return fail(parseError("the query string has too many parameters"));
   }
+  for (const auto& [key, value] : pairs) {
+    if (key.find('\0') != std::string::npos || value.find('\0') != std::string::npos) {
+      return fail(parseError("\"failed to parse parameter (" + shown(key) + ")\"",
+                             "a NUL character (%00) is not allowed in the query string"));
+    }
+  }
   ParsedQuery query;
   bool sawSelect = false;
   for (const auto& [key, value] : pairs) {
@@ -630,7 +638,7 @@ Result<ParsedQuery, HttpError> parseQueryString(std::string_view raw) {
         std::any_of(parts.begin(), parts.end(), [](const std::string& p) { return p.empty(); })) {
       return fail(parseError("\"failed to parse parameter (" + shown(key) + ")\""));
     }
-    if (parts.size() > kMaxNestingDepth) {
+    if (parts.size() > kMaxEmbedDepth) {
       return fail(parseError("\"failed to parse parameter (" + shown(key) + ")\"",
                              "the embedding path is too long"));
     }

@@ -13,7 +13,10 @@ namespace veltumo::rest {
 // Bounds that keep hostile query strings cheap to refuse.
 inline constexpr std::size_t kMaxQueryLength = 64 * 1024;
 inline constexpr std::size_t kMaxQueryParams = 256;
-inline constexpr std::size_t kMaxNestingDepth = 8;
+inline constexpr std::size_t kMaxNestingDepth = 8;  // logic groups and parentheses
+// Embeds nest at most this deep: the deepest read the catalogue needs is two levels
+// (study_cycles → study_cycle_items → categories), and every further level multiplies the answer.
+inline constexpr std::size_t kMaxEmbedDepth = 3;
 inline constexpr std::size_t kMaxSelectItems = 512;
 inline constexpr std::size_t kMaxListValues = 1000;
 
@@ -23,7 +26,8 @@ std::vector<std::pair<std::string, std::string>> splitQueryString(std::string_vi
 
 // Reads a PostgREST query string: select (with embedded relations), filters (also on embedded
 // relations), or/and groups, order, limit, offset, columns and on_conflict. Anything it does not
-// understand is a 400 error value; nothing is looked up in the schema here.
+// understand is a 400 error value, and so is a NUL character anywhere (PostgreSQL text cannot hold
+// one, so a value would silently end there); nothing is looked up in the schema here.
 Result<ParsedQuery, HttpError> parseQueryString(std::string_view raw);
 
 // The parts on their own, for callers that already hold decoded text.

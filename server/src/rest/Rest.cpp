@@ -5,6 +5,7 @@
 
 #include "auth/Auth.h"
 #include "common/Log.h"
+#include "db/DatabaseFailure.h"
 #include "db/RequestTransaction.h"
 #include "http/JsonResponse.h"
 #include "http/ServerContext.h"
@@ -94,8 +95,7 @@ void handle(const HttpRequest& req,
   }
   auto conn = context.db.acquire();
   if (!conn) {
-    sendRestError(res, HttpError{503, "PGRST000", "Database connection error", "", ""},
-                  echoProfile);
+    sendRestError(res, databaseUnavailable(conn.error(), "connecting"), echoProfile);
     return;
   }
   const bool authenticated = identity->role != "anon";
@@ -123,6 +123,14 @@ void registerRestRoutes(HttpRouter& server, ServerContext& context) {
   const auto handler = [&context, holder](const HttpRequest& req, HttpResponse& res) {
     handle(req, res, context, *holder);
   };
+  // Liveness of the data side for load balancers: 200 while the database answers, else 503.
+  server.Get("/health", [&context](const HttpRequest&, HttpResponse& res) {
+    if (auto pinged = context.db.ping(); !pinged) {
+      sendError(res, databaseUnavailable(pinged.error(), "checking health"));
+      return;
+    }
+    sendJson(res, 200, {{"status", "ok"}});
+  });
   const std::string pattern = R"(/rest/v1/(.+))";
   server.Get(pattern, handler);
   server.Post(pattern, handler);

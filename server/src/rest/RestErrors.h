@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "common/Result.h"
@@ -21,5 +22,10 @@ HttpError unknownColumn(const std::string& relation, const std::string& column);
 HttpError unknownBodyColumn(const std::string& relation, const std::string& column);
 // 406 PGRST116: a single object was asked for and the result has `rows` rows.
 HttpError notSingleObject(long rows);
+// 400 PGRST100: an embed names a table already on its own path.
+HttpError embedCycle(const std::string& relation);
+// 400 54000: a read would answer more rows or bytes than one answer may hold.
+HttpError tooManyRows(std::int64_t maxRows);
+HttpError answerTooLarge(std::int64_t maxBytes);
 
 }  // namespace veltumo::rest

@@ -117,9 +117,11 @@ long parseLong(const std::optional<std::string>& text) {
 }  // namespace
 
 Result<PreparedRequest, HttpError> prepareRestRequest(const SchemaCatalog& catalog,
-                                                      const RestRequest& request) {
+                                                      const RestRequest& request,
+                                                      const ReadLimits& limits) {
   PreparedRequest prepared;
   prepared.method = request.method;
+  prepared.limits = limits;
   const bool reading = request.method == "GET" || request.method == "HEAD";
   if (!reading && request.method != "POST" && request.method != "PATCH" &&
       request.method != "DELETE") {
@@ -184,7 +186,7 @@ Result<PreparedRequest, HttpError> prepareRestRequest(const SchemaCatalog& catal
     }
     auto statement =
         buildReadStatement(catalog, *relation, *query,
-                           ReadOptions{prepared.countExact, prepared.single, prepared.head});
+                           ReadOptions{prepared.countExact, prepared.single, prepared.head, limits});
     if (!statement) {
       return fail(statement.error());
     }
@@ -264,6 +266,14 @@ Result<RestResponse, HttpError> executeRestRequest(PgConnection& conn,
   }
 
   const std::optional<std::string> total = result->value(0, "total");
+  if (prepared.kind == PreparedRequest::Kind::Read && !prepared.head) {
+    if (page > prepared.limits.maxRows) {
+      return fail(tooManyRows(prepared.limits.maxRows));
+    }
+    if (parseLong(result->value(0, "bytes")) > prepared.limits.maxBytes) {
+      return fail(answerTooLarge(prepared.limits.maxBytes));
+    }
+  }
   if (prepared.single && page != 1) {
     return fail(notSingleObject(page));
   }

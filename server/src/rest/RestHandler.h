@@ -42,12 +42,14 @@ struct PreparedRequest {
   bool rpcVoid = false;
   bool echoProfile = false;
   std::int64_t offset = 0;
+  ReadLimits limits;
 };
 
 // Checks headers, parses the query string and body and builds the statement. Every refusal here
-// happens before any SQL runs.
+// happens before any SQL runs. Reads answer at most `limits` rows and bytes.
 Result<PreparedRequest, HttpError> prepareRestRequest(const SchemaCatalog& catalog,
-                                                      const RestRequest& request);
+                                                      const RestRequest& request,
+                                                      const ReadLimits& limits = {});
 
 // Runs the statement on `conn` (inside the caller's request transaction) and shapes the answer.
 // An error result means the transaction must roll back: a failed statement, or a write whose

@@ -15,8 +15,11 @@ select coalesce(json_agg(json_build_object(
       'name', a.attname,
       'type', format_type(a.atttypid, a.atttypmod),
       'notNull', a.attnotnull,
-      'hasDefault', a.atthasdef or a.attidentity <> '') order by a.attnum), '[]')
+      'hasDefault', a.atthasdef or a.attidentity <> '',
+      'defaultSql', case when a.attidentity = '' and a.attgenerated = ''
+                         then pg_get_expr(d.adbin, d.adrelid) end) order by a.attnum), '[]')
     from pg_attribute a
+    left join pg_attrdef d on d.adrelid = a.attrelid and d.adnum = a.attnum
     where a.attrelid = c.oid and a.attnum > 0 and not a.attisdropped),
   'primaryKey', (
     select coalesce(json_agg(a.attname order by k.ord), '[]')
@@ -162,9 +165,11 @@ Result<SchemaCatalog, PgError> loadSchemaCatalog(PgConnection& conn) {
       relation.name = row.at("name").get<std::string>();
       relation.isView = row.at("isView").get<bool>();
       for (const auto& col : row.at("columns")) {
+        const auto& defaultSql = col.at("defaultSql");
         relation.columns.push_back(
             Column{col.at("name").get<std::string>(), col.at("type").get<std::string>(),
-                   col.at("notNull").get<bool>(), col.at("hasDefault").get<bool>()});
+                   col.at("notNull").get<bool>(), col.at("hasDefault").get<bool>(),
+                   defaultSql.is_string() ? defaultSql.get<std::string>() : std::string()});
       }
       relation.primaryKey = stringList(row.at("primaryKey"));
       catalog.relations.emplace(relation.name, std::move(relation));

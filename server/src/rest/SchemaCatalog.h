@@ -15,6 +15,9 @@ struct Column {
   std::string type;  // as format_type() writes it: "uuid", "timestamp with time zone", "uuid[]"
   bool notNull = false;
   bool hasDefault = false;
+  // The default as SQL text from the database's own catalogue (pg_get_expr); empty without one
+  // and for identity and generated columns, whose default only the DEFAULT keyword gives.
+  std::string defaultSql;
 };
 
 // A foreign key between two relations of schema public.

@@ -1,6 +1,7 @@
 #include "rest/SqlBuilder.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "rest/RestErrors.h"
@@ -282,6 +283,9 @@ class Builder {
                                             const std::vector<SelectItem>& items,
                                             const EmbedPath& path,
                                             std::vector<std::string>& innerConditions) {
+    if (path.empty()) {
+      rootName_ = relation.name;
+    }
     std::vector<std::string> columns;
     for (const auto& item : items) {
       if (item.kind == SelectItem::Kind::Star) {
@@ -321,6 +325,12 @@ class Builder {
                                 "' and '" + item.name +
                                 "' in the schema 'public', but no matches were found.",
                             ""});
+    }
+    // A table already on the path (categories → weekly_tasks → categories) multiplies the rows
+    // at every turn and adds nothing the first visit did not give.
+    if (child->name == rootName_ ||
+        std::find(parentPath.begin(), parentPath.end(), child->name) != parentPath.end()) {
+      return fail(embedCycle(child->name));
     }
     auto link = findLink(parent, *child, item.hints);
     if (!link) {
@@ -380,6 +390,7 @@ class Builder {
   PgParams params_;
   int aliasCount_ = 1;
   std::set<EmbedPath> usedPaths_;
+  std::string rootName_;
 };
 
 std::string bodyExpression(bool single, bool head) {
@@ -505,6 +516,53 @@ Result<std::vector<const Column*>, HttpError> bodyColumns(
   return columns;
 }
 
+// The value of each target column for a row read from the payload (pgrst_e.value, unpacked as
+// pgrst_r). A key missing from a row is NULL, or with `missingDefault` the column's default;
+// nullopt when that default is one only the DEFAULT keyword can give (identity, generated).
+std::optional<std::vector<std::string>> insertCells(Builder& builder,
+                                                    const std::vector<const nlohmann::json*>& rows,
+                                                    const std::vector<const Column*>& targets,
+                                                    bool missingDefault) {
+  std::vector<std::string> cells;
+  for (const auto* column : targets) {
+    const std::string value = "pgrst_r." + quoteIdentifier(column->name);
+    const bool everyRowHasIt = std::all_of(
+        rows.begin(), rows.end(), [&](const nlohmann::json* row) { return row->contains(column->name); });
+    if (!missingDefault || everyRowHasIt || !column->hasDefault) {
+      cells.push_back(value);
+    } else if (!column->defaultSql.empty()) {
+      cells.push_back("CASE WHEN pgrst_e.value ? " + builder.param(column->name) + " THEN " +
+                      value + " ELSE (" + column->defaultSql + ") END");
+    } else {
+      return std::nullopt;
+    }
+  }
+  return cells;
+}
+
+// VALUES rows that each read their cells from the payload by index and take DEFAULT for missing
+// keys. Every cell re-reads the payload, so this serves only the rare insert that needs the
+// DEFAULT keyword itself.
+std::string valuesReadByIndex(const Relation& relation,
+                              const std::vector<const nlohmann::json*>& rows,
+                              const std::vector<const Column*>& targets,
+                              bool bodyIsArray) {
+  std::vector<std::string> values;
+  for (std::size_t index = 0; index < rows.size(); ++index) {
+    const std::string record =
+        "(jsonb_populate_record(NULL::" + qualified(relation) + ", (SELECT j" +
+        (bodyIsArray ? " -> " + std::to_string(index) : std::string()) + " FROM pgrst_payload)))";
+    std::vector<std::string> cells;
+    for (const auto* column : targets) {
+      cells.push_back(rows[index]->contains(column->name)
+                          ? record + "." + quoteIdentifier(column->name)
+                          : std::string("DEFAULT"));
+    }
+    values.push_back("(" + joined(cells, ", ") + ")");
+  }
+  return "VALUES " + joined(values, ", ");
+}
+
 }  // namespace
 
 std::string quoteIdentifier(std::string_view name) {
@@ -547,10 +605,22 @@ Result<Statement, HttpError> buildReadStatement(const SchemaCatalog& catalog,
   const std::string total = options.countExact ? "(SELECT count(*) FROM " + qualified(relation) +
                                                      " AS " + alias + *where + ")::text"
                                                : std::string("NULL::text");
+  // One row past the limit is enough to know the answer is too long; no more is ever read. A
+  // count without rows (HEAD) builds no body and keeps its every row.
+  NodeModifiers page = root != nullptr ? *root : NodeModifiers{};
+  if (!options.head) {
+    const std::int64_t rowCeiling = options.limits.maxRows + 1;
+    page.limit = page.limit ? std::min(*page.limit, rowCeiling) : rowCeiling;
+  }
+  const std::string maxRows = std::to_string(options.limits.maxRows);
+  const std::string maxBytes = std::to_string(options.limits.maxBytes);
   Statement statement;
-  statement.sql = "SELECT " + total + " AS total, count(*)::bigint AS page, " +
+  statement.sql = "SELECT total, page, CASE WHEN page <= " + maxRows +
+                  " AND coalesce(octet_length(body), 0) <= " + maxBytes +
+                  " THEN body END AS body, octet_length(body)::bigint AS bytes FROM (SELECT " +
+                  total + " AS total, count(*)::bigint AS page, " +
                   bodyExpression(options.single, options.head) + " AS body FROM (SELECT " + *list +
-                  from + *order + Builder::pageClause(root) + ") AS _pgrst_t";
+                  from + *order + Builder::pageClause(&page) + ") AS _pgrst_t) AS _pgrst_answer";
   statement.params = builder.takeParams();
   return statement;
 }
@@ -605,28 +675,30 @@ Result<Statement, HttpError> buildInsertStatement(const SchemaCatalog& catalog,
   for (const auto* column : targets) {
     names.push_back(quoteIdentifier(column->name));
   }
-  // The body is bound once as jsonb (exact numbers); each row is read from it by index.
-  const std::string payload = builder.param(rawBody.empty() ? body.dump() : std::string(rawBody));
-  const std::string prefix = "WITH pgrst_payload AS (SELECT " + payload + "::jsonb AS j)";
-  std::vector<std::string> values;
-  for (std::size_t index = 0; index < rows.size(); ++index) {
-    const nlohmann::json& row = *rows[index];
-    const std::string record = "(jsonb_populate_record(NULL::" + qualified(relation) +
-                               ", (SELECT j" +
-                               (body.is_array() ? " -> " + std::to_string(index) : std::string()) +
-                               " FROM pgrst_payload)))";
-    std::vector<std::string> cells;
-    for (const auto* column : targets) {
-      if (!noColumns && row.contains(column->name)) {
-        cells.push_back(record + "." + quoteIdentifier(column->name));
-      } else {
-        cells.push_back(noColumns || options.missingDefault ? "DEFAULT" : "NULL");
-      }
+  std::string prefix;
+  std::string source;
+  if (noColumns) {
+    std::vector<std::string> values(rows.size(), "(DEFAULT)");
+    source = "VALUES " + joined(values, ", ");
+  } else {
+    // The body is bound once as jsonb (exact numbers) and read row by row in one pass.
+    const std::string payload =
+        builder.param(rawBody.empty() ? body.dump() : std::string(rawBody));
+    prefix = "WITH pgrst_payload AS (SELECT " + payload + "::jsonb AS j)";
+    const std::size_t mark = builder.paramCount();
+    auto cells = insertCells(builder, rows, targets, options.missingDefault);
+    if (!cells) {
+      builder.dropParamsFrom(mark);
     }
-    values.push_back("(" + joined(cells, ", ") + ")");
+    source = cells ? "SELECT " + joined(*cells, ", ") +
+                         " FROM pgrst_payload, jsonb_array_elements(" +
+                         (body.is_array() ? "j" : "jsonb_build_array(j)") +
+                         ") WITH ORDINALITY AS pgrst_e(value, ord), jsonb_populate_record(NULL::" +
+                         qualified(relation) + ", pgrst_e.value) AS pgrst_r ORDER BY pgrst_e.ord"
+                   : valuesReadByIndex(relation, rows, targets, body.is_array());
   }
   std::string mutation = "INSERT INTO " + qualified(relation) + " AS t0 (" + joined(names, ", ") +
-                         ") VALUES " + joined(values, ", ");
+                         ") " + source;
 
   if (options.resolution != Resolution::None) {
     std::vector<std::string> conflict;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,12 +20,22 @@ struct Statement {
   PgParams params;
 };
 
+// How much one read may answer, set well above what the application reads (a heavy user's focus
+// sessions over several years are some tens of thousands of rows and a few tens of MB).
+struct ReadLimits {
+  std::int64_t maxRows = 100000;
+  std::int64_t maxBytes = 64 * 1024 * 1024;
+};
+
 // Reads and returning writes answer one row with the columns `total` (the exact count, or NULL
 // when not asked for), `page` (rows in this answer) and `body` (the JSON text, NULL for HEAD).
+// Reads also answer `bytes`, the size of the body they built; a read over its limits answers a
+// NULL body instead, so an oversized answer never leaves the database.
 struct ReadOptions {
   bool countExact = false;
   bool single = false;  // body is the one row's object instead of an array
   bool head = false;    // no body
+  ReadLimits limits;
 };
 
 enum class Resolution { None, MergeDuplicates, IgnoreDuplicates };

@@ -163,14 +163,72 @@ describe('password accounts', () => {
     assert.notEqual(refreshed.refresh_token, first.refresh_token);
     assert.equal(claimsOf(refreshed.access_token).session_id, claimsOf(first.access_token).session_id);
 
+    const again = ok(await client.auth.refreshSession(), 'the newest token refreshes again').session;
+    assert.ok(again.access_token);
+    ok(await client.auth.getUser(), 'the refreshed access token works');
+
     const reuse = await server.client().auth.refreshSession({ refresh_token: first.refresh_token });
     assert.ok(reuse.error, 'the rotated-out token is refused');
     assert.equal(reuse.error.code, 'refresh_token_already_used');
     assert.equal(reuse.data.session, null);
+  });
 
-    const again = ok(await client.auth.refreshSession(), 'the newest token still refreshes').session;
-    assert.ok(again.access_token);
-    ok(await client.auth.getUser(), 'the refreshed access token works');
+  test('a used refresh token that comes back ends its whole session', async () => {
+    const { email, password } = await signedUp();
+    const owner = server.client();
+    const stolen = ok(await owner.auth.signInWithPassword({ email, password }), 'sign-in').session;
+    const other = ok(await server.client().auth.signInWithPassword({ email, password }), 'second device');
+    const current = ok(await owner.auth.refreshSession(), 'the owner refreshes').session;
+
+    // Someone else kept a copy of the token the owner has already used.
+    const replay = await server.client().auth.refreshSession({ refresh_token: stolen.refresh_token });
+    assert.equal(replay.error?.code, 'refresh_token_already_used');
+
+    const afterwards = await server.client().auth.refreshSession({ refresh_token: current.refresh_token });
+    assert.equal(afterwards.error?.code, 'refresh_token_not_found', 'the newest token of that session is void');
+    const user = await server.request('/auth/v1/user', { token: current.access_token });
+    assert.equal(user.status, 403);
+    assert.equal(user.json.code, 'session_not_found');
+    ok(
+      await server.client().auth.refreshSession({ refresh_token: other.session.refresh_token }),
+      'the sessions of other devices stay',
+    );
+  });
+
+  test('an account pre-created with auto-confirm loses its password at the first magic-link sign-in', async () => {
+    // Someone signs up with an address that is not theirs; the server confirms it without a mail.
+    const email = uniqueEmail('victim');
+    const intruder = server.client();
+    const planted = ok(await intruder.auth.signUp({ email, password: 'intruder-Passw0rd' }), 'sign-up');
+    assert.ok(planted.session, 'auto-confirm signs the maker in');
+
+    // The owner of the address signs in through a mailed link.
+    const owner = server.client();
+    ok(await owner.auth.signInWithOtp({ email }), 'magic link request');
+    const params = fragmentParams(await follow(await linkFromOutbox(email, 'magiclink')));
+    const { session } = ok(
+      await owner.auth.setSession({
+        access_token: params.get('access_token'),
+        refresh_token: params.get('refresh_token'),
+      }),
+      'session from the link',
+    );
+    assert.equal(session.user.id, planted.user.id, 'the owner gets the account of the address');
+
+    const password = await server.client().auth.signInWithPassword({ email, password: 'intruder-Passw0rd' });
+    assert.equal(password.error?.message, 'Invalid login credentials', "the maker's password is gone");
+    const refresh = await server.client().auth.refreshSession({ refresh_token: planted.session.refresh_token });
+    assert.equal(refresh.error?.code, 'refresh_token_not_found', "and so is the maker's session");
+    ok(await owner.auth.getUser(), 'the owner stays signed in');
+
+    // From now on the address is proven: a later link changes nothing.
+    ok(await owner.auth.updateUser({ password: 'owner-Passw0rd' }), 'the owner sets a password');
+    ok(await server.client().auth.signInWithOtp({ email }), 'second magic link');
+    await follow(await linkFromOutbox(email, 'magiclink'));
+    ok(
+      await server.client().auth.signInWithPassword({ email, password: 'owner-Passw0rd' }),
+      "the owner's own password stays",
+    );
   });
 
   test('sign-out ends the session on the server, by scope', async () => {
@@ -297,14 +355,19 @@ describe('e-mail links', () => {
     assert.equal(exchanged.redirectType, 'recovery');
     assert.equal(claimsOf(exchanged.session.access_token).amr[0].method, 'recovery');
 
-    const same = await client.auth.updateUser({ password });
-    assert.equal(same.error?.code, 'same_password');
+    // The account was confirmed without a mail: following the link is the first proof of the
+    // address, and the password set before it is gone already.
+    const old = await server.client().auth.signInWithPassword({ email, password });
+    assert.equal(old.error?.message, 'Invalid login credentials');
+
     const short = await client.auth.updateUser({ password: 'short' });
     assert.equal(short.error?.message, 'Password should be at least 6 characters.');
     ok(await client.auth.updateUser({ password: 'new-Passw0rd' }), 'password change');
+    const same = await client.auth.updateUser({ password: 'new-Passw0rd' });
+    assert.equal(same.error?.code, 'same_password');
 
-    const old = await server.client().auth.signInWithPassword({ email, password });
-    assert.equal(old.error?.message, 'Invalid login credentials');
+    const stale = await server.client().auth.signInWithPassword({ email, password });
+    assert.equal(stale.error?.message, 'Invalid login credentials');
     ok(
       await server.client().auth.signInWithPassword({ email, password: 'new-Passw0rd' }),
       'sign-in with the new password',

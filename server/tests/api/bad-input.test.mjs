@@ -2,7 +2,7 @@
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { ok, startServer } from './harness.mjs';
+import { ok, startServer, uniqueEmail } from './harness.mjs';
 
 let server;
 let user;
@@ -128,5 +128,76 @@ describe('malformed requests', () => {
       const response = await server.request(path, { token: bad });
       assert.equal(response.status, 401, `${name}: ${response.text}`);
     }
+  });
+});
+
+/** A minimal well-formed WebP file of `size` bytes. */
+function webp(size = 64) {
+  const bytes = Buffer.alloc(size);
+  bytes.write('RIFF', 0);
+  bytes.writeUInt32LE(size - 8, 4);
+  bytes.write('WEBPVP8 ', 8);
+  return bytes;
+}
+
+describe('input the database cannot hold', () => {
+  test('a NUL in a filter value is refused instead of cutting the value', async () => {
+    ok(await user.client.from('daily_tasks').insert({ user_id: user.user.id, title: 'a' }), 'insert');
+    for (const query of ['title=eq.a%00b', 'title=in.(x,a%00b)', 'ti%00tle=eq.a']) {
+      const response = await server.request(`/rest/v1/daily_tasks?select=title&${query}`, { token });
+      assertClientError(response, query);
+      assert.equal(response.status, 400, query);
+    }
+    ok(await user.client.from('daily_tasks').delete().eq('user_id', user.user.id), 'clean up');
+  });
+
+  test('user metadata with a NUL, or larger than 16 KiB, is refused and nothing changes', async () => {
+    const cases = [
+      { name: 'a NUL in a value', data: { display_name: 'a\u0000b' }, status: 400 },
+      { name: 'a NUL in a key', data: { ['x\u0000y']: 1 }, status: 400 },
+      { name: 'a NUL deep inside', data: { prefs: { list: ['ok', 'b\u0000'] } }, status: 400 },
+      { name: 'more than 16 KiB', data: { bio: 'x'.repeat(17 * 1024) }, status: 422 },
+    ];
+    for (const { name, data, status } of cases) {
+      const update = await server.request('/auth/v1/user', {
+        method: 'PUT',
+        token,
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify({ data }),
+      });
+      assert.equal(update.status, status, `update, ${name}: ${update.text}`);
+      assert.equal(update.json.code, 'validation_failed', name);
+      const signUp = await server.request('/auth/v1/signup', {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify({ email: uniqueEmail('meta'), password: 'meta-Passw0rd', data }),
+      });
+      assert.equal(signUp.status, status, `sign-up, ${name}: ${signUp.text}`);
+    }
+    // Many small updates cannot add up past the limit either.
+    const half = { a: 'x'.repeat(9 * 1024) };
+    ok(await user.client.auth.updateUser({ data: half }), 'first half');
+    const more = await user.client.auth.updateUser({ data: { b: 'x'.repeat(9 * 1024) } });
+    assert.equal(more.error?.status, 422);
+    const { user: stored } = ok(await user.client.auth.getUser(), 'the user');
+    assert.equal(stored.user_metadata.b, undefined);
+    ok(await user.client.auth.updateUser({ data: { a: null } }), 'clean up');
+  });
+
+  test('an avatar upload with the token of a deleted account is refused as unauthorized', async () => {
+    const gone = await server.newUser();
+    await server.sql(`delete from auth.users where id = '${gone.user.id}'`);
+    const response = await fetch(`${server.url}/functions/v1/manage-avatar`, {
+      method: 'POST',
+      headers: {
+        apikey: server.anonKey,
+        Authorization: `Bearer ${gone.session.access_token}`,
+        'Content-Type': 'image/webp',
+      },
+      body: webp(),
+    });
+    assert.ok([401, 404].includes(response.status), `got ${response.status}`);
+    const body = await response.json();
+    assert.equal(typeof body.error, 'string');
   });
 });

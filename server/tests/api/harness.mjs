@@ -6,7 +6,8 @@
 //   await ana.client.from('categories').select('*');
 //   await server.stop();
 
-import { spawn } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
+import { request as httpRequest } from 'node:http';
 import { randomBytes, randomUUID } from 'node:crypto';
 import { existsSync } from 'node:fs';
 import { chmod, mkdtemp, readdir, readFile, rm, stat } from 'node:fs/promises';
@@ -61,6 +62,8 @@ export async function startServer({ args = [], env = {}, dataDir } = {}) {
   // goes away with the data folder.
   if (ownsDataDir) await chmod(dir, 0o711);
   const configPath = join(dir, 'client-config.json');
+  // A file left by a killed earlier server on this folder names a dead address.
+  await rm(configPath, { force: true });
 
   const child = spawn(binary, ['--data-dir', dir, '--port', '0', ...args], {
     env: { ...process.env, ...env },
@@ -107,8 +110,43 @@ export async function startServer({ args = [], env = {}, dataDir } = {}) {
     anonKey,
     dataDir: dir,
     outboxDir: join(dir, 'outbox'),
+    pid: child.pid,
     /** The server's recent console output (for failure messages). */
     log: () => output,
+    /** Whether the server process still runs. */
+    running: () => !exitStatus,
+
+    /** Sends a signal (SIGKILL by default) and waits for the exit; the data folder stays. */
+    async kill(signal = 'SIGKILL') {
+      stopped = true;
+      if (!exitStatus) {
+        child.kill(signal);
+        await exited;
+      }
+    },
+
+    /** libpq connection settings of the server's embedded database (its socket folder). */
+    async databaseUrl() {
+      const conf = await readFile(join(dir, 'postgres', 'veltumo-server.conf'), 'utf8');
+      const socketDir = conf.match(/unix_socket_directories = '([^']*)'/)[1];
+      return `host=${socketDir} port=5432 user=postgres dbname=veltumo`;
+    },
+
+    /** The process id of the embedded database's postmaster. */
+    async postmasterPid() {
+      const text = await readFile(join(dir, 'postgres', 'postmaster.pid'), 'utf8');
+      return Number(text.split('\n')[0]);
+    },
+
+    /** Runs one SQL statement on the embedded database as its superuser; answers psql's output. */
+    async sql(statement) {
+      const conninfo = await server.databaseUrl();
+      return new Promise((resolveSql, rejectSql) => {
+        execFile('psql', [conninfo, '-XAt', '-v', 'ON_ERROR_STOP=1', '-c', statement], (error, stdout, stderr) =>
+          error ? rejectSql(new Error(`psql: ${stderr || error.message}`)) : resolveSql(stdout.trim()),
+        );
+      });
+    },
 
     /** Stops the server (SIGTERM; it stops its own database) and waits for it to exit. */
     async stop() {
@@ -223,6 +261,56 @@ export async function startServer({ args = [], env = {}, dataDir } = {}) {
     },
   };
   return server;
+}
+
+/**
+ * A fetch that connects from the given local address, so the server sees another client address
+ * (any 127.x.y.z reaches a loopback server). For supabase-js: createClient(url, key, { global: {
+ * fetch: fetchFrom('127.0.0.2') } }).
+ */
+export function fetchFrom(localAddress) {
+  return (input, init = {}) =>
+    new Promise((resolveFetch, rejectFetch) => {
+      const url = new URL(typeof input === 'string' || input instanceof URL ? input : input.url);
+      const headers = Object.fromEntries(new Headers(init.headers ?? {}));
+      const req = httpRequest(url, { method: init.method ?? 'GET', headers, localAddress }, (res) => {
+        const chunks = [];
+        res.on('data', (chunk) => chunks.push(chunk));
+        res.on('end', () => {
+          const responseHeaders = new Headers();
+          for (const [name, value] of Object.entries(res.headers)) {
+            for (const one of [value].flat()) responseHeaders.append(name, one);
+          }
+          const empty = [101, 204, 205, 304].includes(res.statusCode);
+          resolveFetch(
+            new Response(empty ? null : Buffer.concat(chunks), {
+              status: res.statusCode,
+              headers: responseHeaders,
+            }),
+          );
+        });
+        res.on('error', rejectFetch);
+      });
+      req.on('error', rejectFetch);
+      if (init.body !== undefined && init.body !== null) req.write(init.body);
+      req.end();
+    });
+}
+
+/** Waits until check() answers a truthy value (polling), or fails after timeoutMs. */
+export async function eventually(check, { timeoutMs = 60_000, what = 'the condition' } = {}) {
+  const until = Date.now() + timeoutMs;
+  let last;
+  for (;;) {
+    try {
+      last = await check();
+      if (last) return last;
+    } catch (error) {
+      last = error;
+    }
+    if (Date.now() > until) throw new Error(`${what} did not come true in time (last: ${last})`);
+    await sleep(250);
+  }
 }
 
 let emailCounter = 0;

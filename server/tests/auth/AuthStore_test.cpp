@@ -85,6 +85,56 @@ TEST_F(AuthStoreTest, RefreshTokensRotateAndAnOldOneIsRefused) {
   EXPECT_EQ(afterLogout.error().code, "refresh_token_not_found");
 }
 
+TEST_F(AuthStoreTest, AReusedRefreshTokenEndsItsWholeSession) {
+  const SessionGrant first = newSession();
+  const SessionGrant other = newSession();
+  auto rotated = rotateRefreshToken(*conn_, first.refreshToken);
+  ASSERT_TRUE(rotated);
+  ASSERT_TRUE(endSessionOfRefreshToken(*conn_, first.refreshToken));
+  auto newest = rotateRefreshToken(*conn_, rotated->refreshToken);
+  ASSERT_FALSE(newest);
+  EXPECT_EQ(newest.error().code, "refresh_token_not_found") << "the whole family is gone";
+  EXPECT_TRUE(rotateRefreshToken(*conn_, other.refreshToken)) << "other sessions stay";
+}
+
+TEST_F(AuthStoreTest, ProvingTheAddressDropsAPasswordNobodyProved) {
+  struct Case {
+    const char* name;
+    bool confirmed;
+    bool unproven;
+    bool passwordGoes;
+  };
+  const Case cases[] = {
+      {"auto-confirmed sign-up", true, true, true},
+      {"unconfirmed sign-up", false, false, true},
+      {"confirmed through a mail", true, false, false},
+  };
+  for (const auto& c : cases) {
+    NewUser user;
+    user.email = "proof-" + randomUuid() + "@example.com";
+    user.passwordHash = "$argon2id$someone-elses";
+    user.confirmed = c.confirmed;
+    user.emailUnproven = c.unproven;
+    auto id = createUser(*conn_, user);
+    ASSERT_TRUE(id) << c.name;
+    ASSERT_TRUE(createSession(*conn_, *id, "password")) << c.name;
+
+    auto dropped = acceptEmailProof(*conn_, *id);
+    ASSERT_TRUE(dropped) << c.name;
+    EXPECT_EQ(*dropped, c.passwordGoes) << c.name;
+    auto row = findUserById(*conn_, *id);
+    ASSERT_TRUE(row && *row) << c.name;
+    EXPECT_EQ((*row)->passwordHash.has_value(), !c.passwordGoes) << c.name;
+    EXPECT_FALSE((*row)->emailUnproven) << c.name;
+    EXPECT_EQ(count("select count(*) from auth.sessions where user_id = $1::uuid", {*id}),
+              c.passwordGoes ? 0 : 1)
+        << c.name << ": the sessions that password gave end with it";
+    auto again = acceptEmailProof(*conn_, *id);
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(*again) << c.name << ": proven once is proven";
+  }
+}
+
 TEST_F(AuthStoreTest, LogoutScopesEndTheSessionsTheyName) {
   struct Case {
     LogoutScope scope;
@@ -221,7 +271,12 @@ TEST_F(AuthStoreTest, EmailLinkTokensAreSingleUseTypedAndReplaceable) {
 }
 
 TEST_F(AuthStoreTest, UserObjectCarriesMetadataAndIdentities) {
-  ASSERT_TRUE(mergeUserMetadata(*conn_, userId_, {{"display_name", "Bea"}, {"theme", nullptr}}));
+  auto merged =
+      mergeUserMetadata(*conn_, userId_, {{"display_name", "Bea"}, {"theme", nullptr}}, 1024);
+  ASSERT_TRUE(merged && *merged);
+  auto tooLarge = mergeUserMetadata(*conn_, userId_, {{"bio", std::string(1024, 'x')}}, 1024);
+  ASSERT_TRUE(tooLarge);
+  EXPECT_FALSE(*tooLarge) << "the merged metadata would pass the limit";
   auto user = loadUserJson(*conn_, userId_);
   ASSERT_TRUE(user);
   ASSERT_TRUE(*user);

@@ -78,11 +78,37 @@ TEST(JwtTest, ForgedTamperedOrExpiredTokensAreRefused) {
       {"header not JSON", withSegment(good, 0, base64UrlEncode("not json")), kSecret,
        JwtError::Malformed},
       {"empty", "", kSecret, JwtError::Malformed},
+      {"not valid before a minute from now",
+       signJwt({{"sub", "u1"}, {"exp", kNow + 60}, {"nbf", kNow + 60}}, kSecret), kSecret,
+       JwtError::NotYetValid},
+      {"nbf as text", signJwt({{"sub", "u1"}, {"exp", kNow + 60}, {"nbf", "0"}}, kSecret), kSecret,
+       JwtError::Malformed},
+      {"meant for another audience",
+       signJwt({{"sub", "u1"}, {"exp", kNow + 60}, {"aud", "other-service"}}, kSecret), kSecret,
+       JwtError::WrongAudience},
+      {"an audience list without ours",
+       signJwt({{"sub", "u1"}, {"exp", kNow + 60}, {"aud", {"a", "b"}}}, kSecret), kSecret,
+       JwtError::WrongAudience},
+      {"an audience that is not text",
+       signJwt({{"sub", "u1"}, {"exp", kNow + 60}, {"aud", 7}}, kSecret), kSecret,
+       JwtError::WrongAudience},
   };
   for (const Case& c : cases) {
     auto verified = verifyJwt(c.token, c.secret, kNow);
     ASSERT_FALSE(verified) << c.name;
     EXPECT_EQ(verified.error(), c.expected) << c.name;
+  }
+}
+
+TEST(JwtTest, NbfAndAudienceAreCheckedOnlyWhenPresent) {
+  const nlohmann::json cases[] = {
+      {{"exp", kNow + 60}},
+      {{"exp", kNow + 60}, {"nbf", kNow}},
+      {{"exp", kNow + 60}, {"aud", "authenticated"}},
+      {{"exp", kNow + 60}, {"aud", {"other-service", "authenticated"}}},
+  };
+  for (const auto& claims : cases) {
+    EXPECT_TRUE(verifyJwt(signJwt(claims, kSecret), kSecret, kNow)) << claims.dump();
   }
 }
 

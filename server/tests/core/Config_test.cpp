@@ -89,6 +89,30 @@ TEST(ConfigTest, BadInputIsNamedAndDefaultsAreSafe) {
   }
 }
 
+TEST(ConfigTest, AutoConfirmDefaultsOnOnlyOnLoopback) {
+  struct Case {
+    std::vector<std::string> args;
+    bool autoConfirm;
+  };
+  const Case cases[] = {
+      {{}, true},
+      {{"--host", "127.0.0.2"}, true},
+      {{"--host", "::1"}, true},
+      {{"--host", "localhost"}, true},
+      {{"--host", "0.0.0.0"}, false},
+      {{"--host", "192.168.1.20"}, false},
+      {{"--host", "::"}, false},
+      {{"--host", "0.0.0.0", "--auto-confirm", "true"}, true},
+      {{"--auto-confirm", "false"}, false},
+  };
+  for (const auto& c : cases) {
+    auto config = loadConfig(c.args, envFrom({}));
+    ASSERT_TRUE(config) << config.error();
+    EXPECT_EQ(config->autoConfirmSignUp, c.autoConfirm)
+        << (c.args.empty() ? "defaults" : c.args[1]);
+  }
+}
+
 TEST(ConfigTest, TheSecretIsCreatedOncePrivatelyAndNeverReplaced) {
   testing::TempDir dir("veltumo-secrets");
   Config first;

@@ -72,17 +72,21 @@ TEST_F(RequestTransactionTest, ClaimsAndRoleHoldInsideAndEndWithTheTransaction) 
   const std::string claims =
       R"({"sub":"8a6f1d0e-2b7c-4c1e-9d3f-0a1b2c3d4e5f","role":"authenticated"})";
   auto inside = withRequestTransaction(*conn_, "authenticated", claims, [](PgConnection& db) {
-    return db.exec("select auth.uid()::text, auth.role(), current_user");
+    return db.exec(
+        "select auth.uid()::text, auth.role(), current_user, current_setting('statement_timeout')");
   });
   ASSERT_TRUE(inside) << inside.error().message;
   EXPECT_EQ(inside->value(0, 0), "8a6f1d0e-2b7c-4c1e-9d3f-0a1b2c3d4e5f");
   EXPECT_EQ(inside->value(0, 1), "authenticated");
   EXPECT_EQ(inside->value(0, 2), "authenticated");
+  EXPECT_EQ(inside->value(0, 3), "15s") << "no request statement runs without a time limit";
 
-  auto after = conn_->exec("select auth.uid()::text, current_user");
+  auto after = conn_->exec(
+      "select auth.uid()::text, current_user, current_setting('statement_timeout')");
   ASSERT_TRUE(after);
   EXPECT_FALSE(after->value(0, 0).has_value()) << "claims must not leak to the next request";
   EXPECT_NE(after->value(0, 1), "authenticated");
+  EXPECT_EQ(after->value(0, 2), "0") << "the limit belongs to the request, not the connection";
 }
 
 TEST_F(RequestTransactionTest, EveryKindOfFailureRollsBackTheWholeRequest) {

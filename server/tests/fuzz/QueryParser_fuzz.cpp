@@ -22,7 +22,7 @@ SchemaCatalog makeCatalog() {
     Relation relation;
     relation.name = name;
     for (auto& column : columns) {
-      relation.columns.push_back(Column{column, "text", false, false});
+      relation.columns.push_back(Column{column, "text", false, false, ""});
     }
     relation.primaryKey = {"id"};
     catalog.relations.emplace(name, std::move(relation));
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char* name : {"weekly_tasks", "study_cycles"}) {
     const Relation& relation = *catalog.relation(name);
     if (auto read =
-            buildReadStatement(catalog, relation, *parsed, ReadOptions{true, false, false})) {
+            buildReadStatement(catalog, relation, *parsed, ReadOptions{true, false, false, {}})) {
       checkStatement(*read);
     }
     WriteOptions options;

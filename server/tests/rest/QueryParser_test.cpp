@@ -181,6 +181,10 @@ const char* const kBadCases[] = {
     "order=id.sideways",
     "order=id.asc.desc",
     "order=categories(name).asc",
+    "name=eq.a%00b",           // PostgreSQL text ends at a NUL: it would search for "a"
+    "name=in.(a,b%00c)",
+    "na%00me=eq.a",
+    "select=id,ti%00tle",
     "order=",
     "limit=-1",
     "limit=ten",
@@ -230,19 +234,23 @@ TEST(QueryParser, BoundsAbsurdNestingAndSize) {
   }
   manyColumns += "c";
   const std::string longPath = "a.b.c.d.e.f.g.h.i.j.k=eq.1";
+  const std::string deepEmbedFilter = "a.b.c.d.name=eq.1";
+  const std::string deepEmbed = "select=a(b(c(d(*))))";
   std::string huge = "select=" + std::string(200000, 'a');
 
   for (const std::string& query :
-       {deep, deepOr, nestedParens, manyParams, manyValues, manyColumns, longPath, huge}) {
+       {deep, deepOr, nestedParens, manyParams, manyValues, manyColumns, longPath, huge,
+        deepEmbedFilter, deepEmbed}) {
     auto parsed = parseQueryString(query);
     ASSERT_FALSE(parsed) << query.substr(0, 60);
     EXPECT_EQ(parsed.error().status, 400);
   }
 
   // Within the bounds, nesting still works.
-  auto nested = parseQueryString("select=a(b(c(d(*))))");
+  auto nested = parseQueryString("select=a(b(c(*)))&a.b.c.name=eq.1");
   ASSERT_TRUE(nested);
-  EXPECT_EQ(render(*nested), "select a(b(c(d(*))))");
+  EXPECT_EQ(render(nested->select), "a(b(c(*)))");
+  EXPECT_EQ(nested->modifiers.count(EmbedPath{"a", "b", "c"}), 1u);
 }
 
 TEST(QueryParser, KeepsValuesExactlyAsSent) {

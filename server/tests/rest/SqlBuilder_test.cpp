@@ -19,7 +19,11 @@ SchemaCatalog makeCatalog() {
     Relation relation;
     relation.name = name;
     for (auto& column : columns) {
-      relation.columns.push_back(Column{column, "text", false, column == "id"});
+      // "id" has a default only the DEFAULT keyword gives (as an identity column), "position"
+      // one the catalogue states as SQL.
+      const bool hasDefault = column == "id" || column == "position";
+      relation.columns.push_back(
+          Column{column, "text", false, hasDefault, column == "position" ? "0" : ""});
     }
     relation.primaryKey = {"id"};
     catalog.relations.emplace(name, std::move(relation));
@@ -170,7 +174,7 @@ TEST(SqlBuilder, AmbiguousEmbedNeedsAHint) {
 
 TEST(SqlBuilder, CountSingleAndHeadShapeTheAnswer) {
   auto counted = read("weekly_tasks", "select=*&category_id=eq.c1&limit=5&offset=10",
-                      ReadOptions{true, false, true});
+                      ReadOptions{true, false, true, {}});
   ASSERT_TRUE(counted);
   // The count ignores paging but keeps the filter; HEAD builds no body.
   EXPECT_TRUE(contains(counted->sql,
@@ -180,7 +184,7 @@ TEST(SqlBuilder, CountSingleAndHeadShapeTheAnswer) {
   EXPECT_TRUE(contains(counted->sql, "LIMIT 5 OFFSET 10")) << counted->sql;
   EXPECT_TRUE(contains(counted->sql, "NULL::text AS body")) << counted->sql;
 
-  auto single = read("categories", "select=id", ReadOptions{false, true, false});
+  auto single = read("categories", "select=id", ReadOptions{false, true, false, {}});
   ASSERT_TRUE(single);
   EXPECT_TRUE(contains(single->sql, "CASE WHEN count(*) = 1")) << single->sql;
 }
@@ -208,16 +212,26 @@ TEST(SqlBuilder, WritesCheckBodyColumns) {
   ASSERT_FALSE(patchArray);
   EXPECT_EQ(patchArray.error().code, "PGRST102");
 
-  // A key missing from one row of a bulk insert is NULL, or the default when asked for.
+  // A key missing from one row of a bulk insert is NULL, or the default when asked for. The body
+  // is bound once and read in one pass, whatever the number of rows.
   const auto rows = nlohmann::json::array({{{"title", "a"}, {"position", "1"}}, {{"title", "b"}}});
   auto nulls = buildInsertStatement(catalog(), tasks, *parsed, rows, options);
   ASSERT_TRUE(nulls) << nulls.error().message;
-  EXPECT_TRUE(contains(nulls->sql, "(NULL, ")) << nulls->sql;
-  EXPECT_EQ(nulls->params.size(), 1u);  // the whole body, bound once
+  EXPECT_TRUE(contains(nulls->sql, "jsonb_array_elements(j)")) << nulls->sql;
+  EXPECT_FALSE(contains(nulls->sql, "CASE WHEN")) << nulls->sql;
+  EXPECT_EQ(nulls->params.size(), 1u);
   options.missingDefault = true;
   auto defaults = buildInsertStatement(catalog(), tasks, *parsed, rows, options);
   ASSERT_TRUE(defaults);
-  EXPECT_TRUE(contains(defaults->sql, "(DEFAULT, ")) << defaults->sql;
+  EXPECT_TRUE(contains(defaults->sql, "THEN pgrst_r.\"position\" ELSE (0) END")) << defaults->sql;
+  EXPECT_EQ(defaults->params.size(), 2u);  // the body and the key looked up
+  EXPECT_EQ(defaults->params[1], "position");
+  // Only the DEFAULT keyword gives an identity-like default: one VALUES row per body row.
+  const auto withIds = nlohmann::json::array({{{"id", "x"}, {"title", "a"}}, {{"title", "b"}}});
+  auto keyword = buildInsertStatement(catalog(), tasks, *parsed, withIds, options);
+  ASSERT_TRUE(keyword);
+  EXPECT_TRUE(contains(keyword->sql, "(DEFAULT, ")) << keyword->sql;
+  EXPECT_EQ(keyword->params.size(), 1u);
 
   auto limited = parseQueryString("id=eq.1&limit=1");
   ASSERT_TRUE(limited);

@@ -46,3 +46,8 @@ export async function listen<E extends DesktopEventName>(
   const unlisten = await host.listen(event, (payload) => handler(payload as DesktopEvents[E]));
   return typeof unlisten === 'function' ? unlisten : () => {};
 }
+
+/** For commands that only push state: a failure is dropped, since the next change sends a full record again. */
+export function ignoreFailure(call: Promise<unknown>): void {
+  call.catch(() => {});
+}

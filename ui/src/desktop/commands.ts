@@ -47,6 +47,7 @@ export interface DesktopCommands {
   get_deep_link_launch_urls: { args: Record<string, never>; result: string[] };
   open_url: { args: { url: string }; result: null };
   get_app_version: { args: Record<string, never>; result: string };
+  start_window_drag: { args: Record<string, never>; result: null };
   is_notification_permission_granted: { args: Record<string, never>; result: boolean };
   request_notification_permission: { args: Record<string, never>; result: boolean };
   updater_check: { args: { timeoutMs: number }; result: UpdaterRelease | null };

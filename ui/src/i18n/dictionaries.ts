@@ -6,9 +6,13 @@ import type { Language } from './languages';
 import { mergeDictionaries } from './mergeDictionaries';
 import { pt } from './pt';
 
-// Every file in fragments/ exports `fragment`: the texts of one area in all three languages.
+// Every file in fragments/ exports `fragment`: the texts of one area in all three languages. The texts
+// of lazily loaded pages stay out of the start-up code: their page adds them when its chunk loads.
 const FRAGMENTS = Object.values(
-  import.meta.glob<DictionaryFragment>('./fragments/*.ts', { eager: true, import: 'fragment' }),
+  import.meta.glob<DictionaryFragment>(['./fragments/*.ts', '!./fragments/reports.ts'], {
+    eager: true,
+    import: 'fragment',
+  }),
 );
 
 function withFragments(language: Language, base: Dictionary): Dictionary {
@@ -20,3 +24,14 @@ export const DICTIONARIES: Record<Language, Dictionary> = {
   pt: withFragments('pt', pt),
   es: withFragments('es', es),
 };
+
+const addedFragments = new Set<DictionaryFragment>();
+
+/** Adds a lazily loaded page's texts to the dictionaries (once; lookups see them from then on). */
+export function addPageFragment(fragment: DictionaryFragment): void {
+  if (addedFragments.has(fragment)) return;
+  addedFragments.add(fragment);
+  for (const language of Object.keys(DICTIONARIES) as Language[]) {
+    DICTIONARIES[language] = mergeDictionaries(DICTIONARIES[language], fragment[language]);
+  }
+}

@@ -1,4 +1,150 @@
-/** The view of the host's mini timer window. */
+import { Pause, Play, SkipForward, Timer, X } from 'lucide-react';
+import { useEffect, useState, type ReactNode } from 'react';
+import {
+  applySnapshotLook,
+  miniTimerClockText,
+  resolveDisplaySeconds,
+} from '../components/miniTimer/miniTimerDisplay';
+import { ignoreFailure, invoke, listen } from '../desktop/bridge';
+import type { MiniTimerAction, MiniTimerSnapshot } from '../desktop/records';
+import { currentBootLanguage } from '../entry/entryTexts';
+import { en } from '../i18n/en';
+import { es } from '../i18n/es';
+import { pt } from '../i18n/pt';
+import { lookup } from '../i18n/translate';
+
+/** Labels before the first snapshot arrives, in the boot language. */
+function fallbackLabel(key: string): string {
+  return lookup({ en, pt, es }, currentBootLanguage(), key);
+}
+
+/** How often a running clock re-reads the wall clock. */
+export const MINI_TIMER_TICK_MS = 250;
+
+/** Follows the host's snapshot: every event replaces it; the first answer counts only if no event came first. */
+function useMiniTimerSnapshot(): MiniTimerSnapshot | null {
+  const [snapshot, setSnapshot] = useState<MiniTimerSnapshot | null>(null);
+  useEffect(() => {
+    let stopped = false;
+    let replaced = false;
+    const subscription = listen('veltumo://mini-timer-state', (payload) => {
+      replaced = true;
+      if (!stopped) setSnapshot(payload ?? null);
+    }).catch(() => () => {});
+    void subscription.then(() =>
+      invoke('get_mini_timer_state').then(
+        (stored) => {
+          if (!stopped && !replaced && stored) setSnapshot(stored);
+        },
+        () => {},
+      ),
+    );
+    return () => {
+      stopped = true;
+      void subscription.then((unlisten) => unlisten());
+    };
+  }, []);
+  return snapshot;
+}
+
+/** The wall clock, re-read every 250 ms while `running`; otherwise it stands still. */
+function useNow(running: boolean): number {
+  const [now, setNow] = useState(() => Date.now());
+  useEffect(() => {
+    setNow(Date.now());
+    if (!running) return undefined;
+    const tick = window.setInterval(() => setNow(Date.now()), MINI_TIMER_TICK_MS);
+    return () => window.clearInterval(tick);
+  }, [running]);
+  return now;
+}
+
+function act(action: MiniTimerAction) {
+  ignoreFailure(invoke('dispatch_mini_timer_action', { action }));
+}
+
+function hide() {
+  ignoreFailure(invoke('hide_mini_timer', { manual: true }));
+}
+
+function ActionButton({ label, icon, onClick }: { label: string; icon: ReactNode; onClick: () => void }) {
+  return (
+    <button
+      type="button"
+      aria-label={label}
+      onClick={onClick}
+      className="flex flex-1 items-center justify-center gap-1.5 font-mono-ui text-[9px] font-bold uppercase tracking-wider text-espresso hover:bg-cream-deep focus-visible:bg-cream-deep"
+    >
+      {icon}
+      <span aria-hidden="true">{label}</span>
+    </button>
+  );
+}
+
+/** The view of the host's mini timer window: the running timer of the main window and its buttons. */
 export default function MiniTimerView() {
-  return <div className="mini-timer-view" data-view="mini-timer" />;
+  const snapshot = useMiniTimerSnapshot();
+  const running = Boolean(snapshot?.active && snapshot.running);
+  const now = useNow(running);
+
+  useEffect(() => {
+    if (snapshot) applySnapshotLook(document.documentElement, snapshot);
+  }, [snapshot]);
+
+  const labels = snapshot?.labels;
+  const idle = labels?.idle ?? fallbackLabel('desktop.miniTimerIdle');
+  const status = snapshot?.status || idle;
+  const clock = miniTimerClockText(resolveDisplaySeconds(snapshot, now));
+  const active = Boolean(snapshot?.active);
+
+  return (
+    <main
+      aria-label={status}
+      data-view="mini-timer"
+      className="dw-card flex h-screen w-screen select-none flex-col overflow-hidden bg-cream p-2"
+    >
+      <div
+        data-drag-area="true"
+        className="flex min-h-0 flex-1 cursor-move items-center gap-2"
+        onPointerDown={(event) => {
+          // The window is frameless: pressing here and dragging moves it.
+          if (event.button === 0) ignoreFailure(invoke('start_window_drag'));
+        }}
+      >
+        <span
+          aria-hidden="true"
+          className={`flex h-5 w-5 shrink-0 items-center justify-center rounded border ${
+            running
+              ? 'border-[rgb(var(--color-matcha))] bg-[rgb(var(--color-matcha)/0.12)] text-matcha'
+              : 'border-line text-espresso-faint'
+          }`}
+        >
+          {running ? <Timer size={12} /> : <Pause size={12} />}
+        </span>
+        <span className="flex min-w-0 flex-1 flex-col">
+          <span className="flex items-baseline gap-2">
+            <span className="truncate font-mono-ui text-[11px] font-bold uppercase text-espresso">{status}</span>
+            {snapshot?.stage && <span className="text-[9px] text-espresso-faint">{snapshot.stage}</span>}
+          </span>
+          {snapshot?.context && <span className="truncate text-[9px] text-espresso-faint">{snapshot.context}</span>}
+        </span>
+        <span role="timer" className="font-mono-ui text-[22px] font-semibold tabular-nums text-espresso">
+          {clock}
+        </span>
+      </div>
+      <div className="flex h-9 shrink-0 divide-x divide-[rgb(var(--color-line))] border-t border-line">
+        {active && labels && (
+          <ActionButton
+            label={snapshot?.running ? labels.pause : labels.resume}
+            icon={snapshot?.running ? <Pause size={12} aria-hidden="true" /> : <Play size={12} aria-hidden="true" />}
+            onClick={() => act(snapshot?.running ? 'pause' : 'resume')}
+          />
+        )}
+        {active && snapshot?.canSkip && labels && (
+          <ActionButton label={labels.skip} icon={<SkipForward size={12} aria-hidden="true" />} onClick={() => act('skip')} />
+        )}
+        <ActionButton label={labels?.hide ?? fallbackLabel('desktop.miniTimerHide')} icon={<X size={12} aria-hidden="true" />} onClick={hide} />
+      </div>
+    </main>
+  );
 }

@@ -8,9 +8,12 @@ import { FocusAudioProvider } from '../contexts/audio/FocusAudioProvider';
 import { SoundLibraryProvider } from '../contexts/audio/SoundLibraryProvider';
 import { useAuth } from '../contexts/auth/AuthContext';
 import { CategoriesProvider } from '../contexts/categories/CategoriesProvider';
+import { DesktopRuntimeProvider } from '../contexts/desktop/DesktopRuntimeProvider';
 import { PictureInPictureProvider } from '../contexts/pip/PictureInPictureProvider';
 import { SessionRecorderProvider } from '../contexts/sessions/SessionRecorderProvider';
+import { KeyboardShortcutsProvider } from '../contexts/shortcuts/KeyboardShortcutsProvider';
 import { TimerProvider } from '../contexts/timer/TimerProvider';
+import { PlannedActivityCompletionProvider } from '../contexts/weekly/PlannedActivityCompletionProvider';
 import HomePage from '../pages/HomePage';
 import TimerPage from '../pages/TimerPage';
 import { removeLegacyKeys } from './legacyKeys';
@@ -24,7 +27,7 @@ const ReportsPage = lazy(() => import('../pages/ReportsPage'));
  * Everything that belongs to one signed-in user. The parent keys it by user id, so a change of user
  * builds it anew and no state of one user reaches the next. Services start in order: each one may use
  * those outside it (categories, focus audio, sound library, then the timer engine with its recorder and
- * alerts, then the floating mini timer toggle).
+ * alerts, then the desktop bridge, the floating mini timer toggle and the in-app shortcuts).
  */
 export function AuthenticatedTree() {
   const { user } = useAuth();
@@ -37,13 +40,19 @@ export function AuthenticatedTree() {
         <SoundLibraryProvider>
           <AlertServiceProvider>
             <SessionRecorderProvider>
+              <PlannedActivityCompletionProvider>
               <TimerProvider>
-                <PictureInPictureProvider>
-                  <TimerShellBridge>
-                    <AppPages />
-                  </TimerShellBridge>
-                </PictureInPictureProvider>
+                <DesktopRuntimeProvider>
+                  <PictureInPictureProvider>
+                    <KeyboardShortcutsProvider>
+                      <TimerShellBridge>
+                        <AppPages />
+                      </TimerShellBridge>
+                    </KeyboardShortcutsProvider>
+                  </PictureInPictureProvider>
+                </DesktopRuntimeProvider>
               </TimerProvider>
+              </PlannedActivityCompletionProvider>
             </SessionRecorderProvider>
           </AlertServiceProvider>
         </SoundLibraryProvider>

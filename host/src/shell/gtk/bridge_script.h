@@ -10,6 +10,10 @@ namespace veltumo {
 // The name of the page-to-host message channel (window.webkit.messageHandlers.<name>).
 inline constexpr const char* kBridgeChannel = "veltumo";
 
+// The one command the shell answers itself: move the calling window with the pointer (frameless
+// windows have no title bar to drag).
+inline constexpr const char* kStartWindowDragCommand = "start_window_drag";
+
 // `key` is the secret every bridge message carries (see GtkShell).
 std::string bridgeScript(const std::string& windowLabel,
                          const Json& config,

@@ -78,7 +78,7 @@ bool startPrimary(GtkApplication* application,
         const char* value = std::getenv(name);
         return value ? std::optional<std::string>(value) : std::nullopt;
       },
-      VELTUMO_UPDATER_ENDPOINT, VELTUMO_UPDATER_PUBLIC_KEY);
+      VELTUMO_UPDATER_ENDPOINT, VELTUMO_UPDATER_PUBLIC_KEY, VELTUMO_UPDATER_MAX_DOWNLOAD_BYTES);
   hostOptions.updater.executablePath = hostOptions.executablePath;
   gchar* updates = g_build_filename(g_get_user_cache_dir(), kAppIdentifier, "updates", nullptr);
   hostOptions.updater.downloadFolder = std::filesystem::path(updates);

@@ -19,6 +19,7 @@
 #include "core/url_policy.h"
 #include "shell/gtk/app_scheme.h"
 #include "shell/gtk/bridge_script.h"
+#include "shell/gtk/context_work.h"
 #include "shell/gtk/notification_server.h"
 
 namespace veltumo {
@@ -51,17 +52,7 @@ void postToUiThread(std::function<void()> work) {
     work();
     return;
   }
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      // The source owns the work until its destroy notification.
-      std::make_unique<std::function<void()>>(std::move(work)).release(),
-      [](gpointer data) {
-        std::unique_ptr<std::function<void()>>(static_cast<std::function<void()>*>(data));
-      });
+  queueToContext(nullptr, std::move(work));
 }
 
 // Stops every signal handler that points at `entry`, before the entry is freed.
@@ -198,6 +189,11 @@ Status GtkShell::createWindow(const WindowSettings& settings) {
     gtk_window_set_title(window, settings.title.c_str());
     gtk_window_set_icon_name(window, "veltumo");
     gtk_window_set_default_size(window, settings.width, settings.height);
+    if (!settings.resizable) {
+      // GTK 3 gives a window that cannot be resized the size its content asks for and ignores
+      // the default size: the web view asks for exactly that size.
+      gtk_widget_set_size_request(GTK_WIDGET(entry->view), settings.width, settings.height);
+    }
     GdkGeometry hints{};
     hints.min_width = settings.minWidth;
     hints.min_height = settings.minHeight;
@@ -431,8 +427,10 @@ Status GtkShell::setTaskbarProgress(const TaskbarProgress& progress) {
 }
 
 void GtkShell::showClickableNotification(const std::string& title, const std::string& body) {
-  // Shown from the GTK thread; the answer comes back through its main loop, so no thread waits.
-  postToUiThread([this, title, body] {
+  // Asking the notification server and showing wait for its answers, which a hung server may
+  // hold back for a long time: that happens on the notification thread, never the GTK thread.
+  // The answer comes back through that thread's main loop, so no thread waits for the user.
+  const Status posted = notifications_.post([this, title, body] {
     if (!notify_is_initted() && !notify_init(kAppIdentifier)) {
       return;
     }
@@ -460,6 +458,9 @@ void GtkShell::showClickableNotification(const std::string& title, const std::st
       g_object_unref(notification);
     }
   });
+  if (!posted) {
+    std::fprintf(stderr, "veltumo: a notification was dropped: %s\n", posted.error().c_str());
+  }
 }
 
 bool GtkShell::notificationPermissionGranted() {
@@ -589,30 +590,46 @@ void GtkShell::relaunchApplication(const std::string& executable) {
 }
 
 void GtkShell::runInBackground(std::function<void()> work) {
-  runWorker(std::move(work));
+  if (auto started = runWorker(std::move(work)); !started) {
+    std::fprintf(stderr, "veltumo: background work could not be started: %s\n",
+                 started.error().c_str());
+  }
 }
 
-void GtkShell::runWorker(std::function<void()> work) {
-  std::lock_guard<std::mutex> hold(workersMutex_);
-  ++activeWorkers_;
-  workers_.emplace_back([this, work = std::move(work)] {
-    work();
-    --activeWorkers_;
-  });
+Status GtkShell::runWorker(std::function<void()> work) {
+  return workers_.start(std::move(work));
 }
 
 void GtkShell::joinWorkers() {
-  // A worker may be waiting for the GTK thread (window work), so keep serving it.
-  while (activeWorkers_ > 0) {
+  // A worker or a notification's click may be waiting for the GTK thread (window work), so
+  // keep serving it.
+  const auto serve = [] {
     if (!g_main_context_iteration(nullptr, FALSE)) {
       g_usleep(10000);
     }
+  };
+  notifications_.stop(serve);
+  workers_.joinAll(serve);
+}
+
+void GtkShell::beginMoveDrag(WebWindow* entry) {
+  // A frameless window has no title bar: its page asks for the move while the primary button is
+  // held on its drag area, and the window manager (or GTK itself without one) follows the pointer.
+  GdkWindow* surface = gtk_widget_get_window(entry->window);
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(entry->window));
+  GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+  if (surface == nullptr || pointer == nullptr) {
+    return;
   }
-  std::lock_guard<std::mutex> hold(workersMutex_);
-  for (auto& worker : workers_) {
-    worker.join();
+  GdkModifierType held{};
+  gdk_window_get_device_position(surface, pointer, nullptr, nullptr, &held);
+  if ((held & GDK_BUTTON1_MASK) == 0) {
+    return;  // the button was let go before the request arrived: there is nothing to follow
   }
-  workers_.clear();
+  gint rootX = 0;
+  gint rootY = 0;
+  gdk_device_get_position(pointer, nullptr, &rootX, &rootY);
+  gtk_window_begin_move_drag(GTK_WINDOW(entry->window), 1, rootX, rootY, gtk_get_current_event_time());
 }
 
 gboolean GtkShell::onBridgeMessage(WebKitUserContentManager* /*manager*/,
@@ -653,6 +670,13 @@ gboolean GtkShell::onBridgeMessage(WebKitUserContentManager* /*manager*/,
   }
   const std::string command = request["command"].get<std::string>();
   const Json args = request.contains("args") ? request["args"] : Json(nullptr);
+  if (command == kStartWindowDragCommand) {
+    // A window operation on the window that asked: it needs no core state.
+    beginMoveDrag(entry);
+    const Json none;
+    answer(bridgeAnswer(&none, nullptr));
+    return TRUE;
+  }
   ShellListener* listener = entry->shell->listener_;
   if (listener == nullptr) {
     refuse("command \"" + command + "\" is not available yet");
@@ -662,7 +686,7 @@ gboolean GtkShell::onBridgeMessage(WebKitUserContentManager* /*manager*/,
     // Answered later from a worker; the page's promise waits, the GTK thread does not.
     webkit_script_message_reply_ref(reply);
     g_object_ref(message);
-    entry->shell->runWorker([listener, command, args, reply, message] {
+    const Status started = entry->shell->runWorker([listener, command, args, reply, message] {
       const CommandResult result = listener->onCommand(command, args);
       std::string text = result.ok() ? bridgeAnswer(&result.value(), nullptr)
                                      : bridgeAnswer(nullptr, &result.error());
@@ -674,6 +698,11 @@ gboolean GtkShell::onBridgeMessage(WebKitUserContentManager* /*manager*/,
         webkit_script_message_reply_unref(reply);
       });
     });
+    if (!started) {
+      g_object_unref(message);
+      webkit_script_message_reply_unref(reply);
+      refuse("command \"" + command + "\" failed: " + started.error());
+    }
     return TRUE;
   }
   const CommandResult result = listener->onCommand(command, args);

@@ -5,21 +5,21 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/json.h"
+#include "shell/gtk/notification_thread.h"
 #include "shell/gtk/portal_shortcuts.h"
 #include "shell/gtk/status_notifier_item.h"
 #include "shell/gtk/x11_hotkeys.h"
 #include "shell/shell.h"
+#include "shell/worker_threads.h"
 
 namespace veltumo {
 
@@ -46,8 +46,8 @@ class GtkShell : public Shell {
   // The executable passed to relaunchApplication, if it was called.
   std::optional<std::string> relaunchPath() const { return relaunchPath_; }
 
-  // Waits for commands running off the GTK thread, serving the GTK thread meanwhile. Called on
-  // the GTK thread once the event loop has ended.
+  // Waits for commands running off the GTK thread and ends the notification thread, serving
+  // the GTK thread meanwhile. Called on the GTK thread once the event loop has ended.
   void joinWorkers();
 
   bool windowExists(const std::string& label) override;
@@ -90,6 +90,7 @@ class GtkShell : public Shell {
   WebWindow* find(const std::string& label);
   Status withWindow(const std::string& label, void (*operation)(GtkWindow*));
 
+  static void beginMoveDrag(WebWindow* entry);
   static gboolean onBridgeMessage(WebKitUserContentManager* manager,
                                   JSCValue* message,
                                   WebKitScriptMessageReply* reply,
@@ -101,7 +102,8 @@ class GtkShell : public Shell {
   static gboolean onDelete(GtkWidget* widget, GdkEvent* event, gpointer data);
   static gboolean onConfigure(GtkWidget* widget, GdkEvent* event, gpointer data);
   static void onDestroy(GtkWidget* widget, gpointer data);
-  void runWorker(std::function<void()> work);
+  // Runs `work` off the GTK thread; fails when no thread can be started.
+  Status runWorker(std::function<void()> work);
   void onHotkeyPressed(const std::string& id, bool pressed);
   // The service chosen at the first registration; chosen again while it is kNone. Any thread:
   // the display is asked on the GTK thread, the portal probed on the calling thread.
@@ -128,9 +130,8 @@ class GtkShell : public Shell {
   // meanwhile); this lock lets one call at a time use the portal client.
   std::mutex portalMutex_;
   std::unique_ptr<StatusNotifierItem> tray_;
-  std::mutex workersMutex_;
-  std::vector<std::thread> workers_;
-  std::atomic<int> activeWorkers_ = 0;
+  NotificationThread notifications_;
+  WorkerThreads workers_;
 };
 
 }  // namespace veltumo

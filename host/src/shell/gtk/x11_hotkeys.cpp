@@ -66,20 +66,26 @@ GdkFilterReturn X11Hotkeys::filter(void* raw, GdkEvent* /*event*/, void* data) {
   if (event->type != KeyPress && event->type != KeyRelease) {
     return GDK_FILTER_CONTINUE;
   }
+  const bool press = event->type == KeyPress;
   const unsigned state = event->xkey.state & kRelevantModifiers;
   for (auto& grab : self->grabs_) {
-    if (grab.keycode == event->xkey.keycode && grab.modifiers == state) {
-      const bool press = event->type == KeyPress;
-      // GDK turns on detectable auto-repeat: a held key sends more presses and one release at
-      // the end. Only the first press counts, or a held combination would act again and again.
-      const bool repeat = press && grab.down;
-      grab.down = press;
-      if (!repeat) {
-        const std::string id = grab.id;  // the callback may change the grabs
-        self->onHotkey_(id, press);
-      }
-      return GDK_FILTER_REMOVE;
+    if (grab.keycode != event->xkey.keycode) {
+      continue;
     }
+    // A press must carry the grab's modifiers. A release ends whichever press of that key is
+    // down, whatever modifiers are left: people often let go of Ctrl or Alt before the key.
+    if (press ? grab.modifiers != state : !grab.down) {
+      continue;
+    }
+    // GDK turns on detectable auto-repeat: a held key sends more presses and one release at
+    // the end. Only the first press counts, or a held combination would act again and again.
+    const bool repeat = press && grab.down;
+    grab.down = press;
+    if (!repeat) {
+      const std::string id = grab.id;  // the callback may change the grabs
+      self->onHotkey_(id, press);
+    }
+    return GDK_FILTER_REMOVE;
   }
   return GDK_FILTER_CONTINUE;
 }

@@ -59,6 +59,24 @@ describe('dialog frame', () => {
     expect(opener).toHaveFocus();
   });
 
+  it('keeps the focus inside when the engine names Shift+Tab differently or the focus escapes anyway', async () => {
+    render(<Harness />);
+    await userEvent.click(screen.getByText('open'));
+    await nextFrame();
+    const close = screen.getByRole('button', { name: 'CLOSE' });
+    // GTK's web engine reports Shift+Tab with its own key name; the key code is still 9.
+    fireEvent.keyDown(close, { key: 'ISO_Left_Tab', keyCode: 9, shiftKey: true });
+    expect(screen.getByText('last')).toHaveFocus();
+    // Focus that reaches the page behind comes back: to the last element when it left from the first.
+    act(() => screen.getByText('open').focus());
+    expect(close).toHaveFocus();
+    act(() => screen.getByText('open').focus());
+    expect(screen.getByText('last')).toHaveFocus();
+    act(() => screen.getByLabelText('name').focus());
+    act(() => screen.getByText('open').focus());
+    expect(close).toHaveFocus();
+  });
+
   it.each([
     [true, 0],
     [false, 1],

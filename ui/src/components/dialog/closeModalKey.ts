@@ -1,4 +1,5 @@
 import { createContext, useContext } from 'react';
+import { bindingFromKeyPress } from '../../shortcuts/bindingText';
 import { isEditableTarget } from './focusable';
 
 /**
@@ -14,6 +15,6 @@ export function useCloseModalKey(): string {
 /** Whether a key press means "close": Escape always counts; another binding never while typing. */
 export function isCloseModalPress(event: KeyboardEvent, binding: string): boolean {
   if (binding === 'Escape') return event.key === 'Escape';
-  if (event.key !== binding && event.code !== binding) return false;
+  if (bindingFromKeyPress(event) !== binding) return false;
   return !isEditableTarget(event.target);
 }

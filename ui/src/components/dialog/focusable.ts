@@ -24,9 +24,17 @@ export function isEditableTarget(target: EventTarget | null): boolean {
   return tag === 'INPUT' || tag === 'TEXTAREA' || tag === 'SELECT' || target.isContentEditable;
 }
 
+/**
+ * Whether a key press is Tab. Some engines report Shift+Tab under the toolkit's own key name
+ * ("ISO_Left_Tab" in GTK) rather than "Tab"; the key code is 9 in every one of them.
+ */
+function isTabPress(event: KeyboardEvent): boolean {
+  return event.key === 'Tab' || event.key === 'ISO_Left_Tab' || event.code === 'Tab' || event.keyCode === 9;
+}
+
 /** Keeps Tab and Shift+Tab inside the container, wrapping at both ends. */
 export function trapTab(event: KeyboardEvent, container: HTMLElement): void {
-  if (event.key !== 'Tab') return;
+  if (!isTabPress(event)) return;
   const items = focusableElements(container);
   if (items.length === 0) {
     event.preventDefault();
@@ -44,4 +52,13 @@ export function trapTab(event: KeyboardEvent, container: HTMLElement): void {
     event.preventDefault();
     first.focus();
   }
+}
+
+/** Brings the focus back into the container: to its last element when it left from the first one. */
+export function returnFocus(container: HTMLElement, leftFrom: EventTarget | null): void {
+  const items = focusableElements(container);
+  const first = items[0];
+  const last = items[items.length - 1];
+  const target = leftFrom === first && last ? last : (first ?? container);
+  target.focus();
 }

@@ -25,3 +25,8 @@ export function isTopLayer(id: symbol): boolean {
   );
   return innermost[innermost.length - 1]?.id === id;
 }
+
+/** Whether a node belongs to an open layer (a nested dialog, or a popover drawn as its own layer). */
+export function inAnotherLayer(node: Node): boolean {
+  return layers.some((layer) => layer.element.contains(node));
+}

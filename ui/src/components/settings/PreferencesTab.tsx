@@ -5,6 +5,7 @@ import { TimerStatusContext } from '../../contexts/timer/timerContext';
 import type { TimerStatusValue } from '../../contexts/timer/timerTypes';
 import { isDesktop } from '../../entry/runtimeKind';
 import type { Language, TimeFormat } from '../../i18n/languages';
+import { ChoiceGroup } from './ChoiceGroup';
 import { SettingsSection } from './SettingsSection';
 import { SwitchRow } from './SwitchRow';
 import { ThemePicker } from './ThemePicker';
@@ -22,34 +23,6 @@ const TIME_FORMAT_CHOICES: readonly { value: TimeFormat; key: string }[] = [
   { value: '24h', key: 'settings.timeFormat24h' },
   { value: '12h', key: 'settings.timeFormat12h' },
 ];
-
-function ChoiceGroup<T extends string>({
-  labelledBy,
-  choices,
-  current,
-  onChoose,
-}: {
-  labelledBy: string;
-  choices: readonly { value: T; label: string }[];
-  current: T;
-  onChoose: (value: T) => void;
-}) {
-  return (
-    <div role="group" aria-labelledby={labelledBy} className="grid grid-cols-1 gap-2 sm:grid-cols-3">
-      {choices.map((choice) => (
-        <button
-          key={choice.value}
-          type="button"
-          aria-pressed={choice.value === current}
-          onClick={() => onChoose(choice.value)}
-          className={`dw-button dw-button-sm ${choice.value === current ? 'dw-button-primary' : 'dw-button-secondary'}`}
-        >
-          {choice.label}
-        </button>
-      ))}
-    </div>
-  );
-}
 
 function NotificationsSection() {
   const { t } = useLanguage();

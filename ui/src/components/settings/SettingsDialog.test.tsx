@@ -32,16 +32,16 @@ beforeEach(() => {
 });
 
 describe('settings dialog frame', () => {
-  it('lists Preferences and Daily Goal in a browser, and Updates as well on the desktop', () => {
+  it('lists Preferences, Daily Goal and Shortcuts in a browser, and Desktop and Updates as well on the desktop', () => {
     const { unmount } = renderSettings(<SettingsDialog onClose={() => {}} />);
     expect(screen.getByRole('heading', { name: '[ SETTINGS ]' })).toBeInTheDocument();
-    expect(tabNames()).toEqual(['Preferences', 'Daily Goal']);
+    expect(tabNames()).toEqual(['Preferences', 'Daily Goal', 'Shortcuts']);
     expect(screen.getByRole('tab', { name: 'Preferences' })).toHaveAttribute('aria-selected', 'true');
     unmount();
 
     runtime.desktop = true;
     renderSettings(<SettingsDialog onClose={() => {}} />);
-    expect(tabNames()).toEqual(['Preferences', 'Daily Goal', 'Updates']);
+    expect(tabNames()).toEqual(['Preferences', 'Daily Goal', 'Shortcuts', 'Desktop', 'Updates']);
     // The notification switch lives on the desktop tab in this edition.
     expect(screen.queryByRole('switch', { name: /Desktop Notifications/ })).toBeNull();
   });
@@ -260,6 +260,12 @@ describe('updates tab', () => {
       text: 'The update could not be installed.',
       check: 'Check for updates',
       install: 'TRY AGAIN',
+    },
+    {
+      state: { checkState: 'unavailable' },
+      text: 'This build has no update channel',
+      check: 'Check for updates',
+      install: null,
     },
     {
       state: { checkState: 'error' },

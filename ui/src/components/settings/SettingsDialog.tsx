@@ -2,8 +2,10 @@ import { useEffect, useId, useRef, useState, type ComponentType, type KeyboardEv
 import { useTranslation } from '../../contexts/LanguageContext';
 import { isDesktop } from '../../entry/runtimeKind';
 import { DialogFrame } from '../dialog/DialogFrame';
+import { DesktopTab } from './DesktopTab';
 import { GoalTab } from './GoalTab';
 import { PreferencesTab } from './PreferencesTab';
+import { ShortcutsTab } from './ShortcutsTab';
 import {
   GOALS_SECTION,
   SETTINGS_TAB_RULES,
@@ -22,6 +24,8 @@ export const GOALS_EMPHASIS_MS = 1800;
 const TAB_COMPONENTS: Partial<Record<SettingsTabId, ComponentType>> = {
   preferences: PreferencesTab,
   goal: GoalTab,
+  shortcuts: ShortcutsTab,
+  desktop: DesktopTab,
   updates: UpdatesTab,
 };
 

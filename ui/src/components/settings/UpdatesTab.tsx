@@ -17,6 +17,8 @@ function CheckStatus() {
           <strong className="text-espresso">{availableVersion}</strong>
         </p>
       ) : null;
+    case 'unavailable':
+      return <p role="status">{t('settings.updatesUnavailable')}</p>;
     case 'error':
       return (
         <p role="alert" className="text-clay">

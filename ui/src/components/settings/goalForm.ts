@@ -67,11 +67,5 @@ export function weeklyTotalMinutes(texts: GoalFormTexts, saved: GoalConfig): num
   return weeklyGoalMinutes(changes ? { ...saved, ...changes } : saved);
 }
 
-/** Minutes as "45m", "4h" or "4h 30m". */
-export function formatGoalMinutes(minutes: number): string {
-  const whole = Math.max(0, Math.round(minutes));
-  const hours = Math.floor(whole / 60);
-  const rest = whole % 60;
-  if (hours === 0) return `${rest}m`;
-  return rest === 0 ? `${hours}h` : `${hours}h ${rest}m`;
-}
+/** The weekly total shown as the shared minutes label. */
+export { formatMinutesLabel as formatGoalMinutes } from '../../i18n/durationLabels';

@@ -1,9 +1,9 @@
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import { FloatingTimerContent } from '../../components/timer/FloatingTimerContent';
-import { invoke } from '../../desktop/bridge';
 import { isDesktop } from '../../entry/runtimeKind';
 import { documentLanguage } from '../../i18n/languages';
+import { DesktopRuntimeContext } from '../desktop/desktopRuntimeContext';
 import { useLanguage } from '../LanguageContext';
 import { useTheme } from '../ThemeContext';
 import { applyThemeClass, copyStyleSheets } from './copyStyleSheets';
@@ -75,9 +75,8 @@ export function PictureInPictureProvider({ children }: { children: ReactNode }) 
     else await show();
   }, [hide, show]);
 
-  const showHostMiniTimer = useCallback(() => {
-    invoke('show_mini_timer').catch((error: unknown) => console.error('[mini timer] could not show', error));
-  }, []);
+  const desktopRuntime = useContext(DesktopRuntimeContext);
+  const showHostMiniTimer = useCallback(() => desktopRuntime?.showMiniTimer(), [desktopRuntime]);
 
   const openFloatingTimer = useCallback(() => {
     if (isDesktop()) showHostMiniTimer();

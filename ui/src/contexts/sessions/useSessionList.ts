@@ -34,6 +34,8 @@ export interface SessionListError {
 export interface SessionList {
   sessions: FocusSession[];
   loading: boolean;
+  /** True when the last read failed (the list keeps what it held before). */
+  failed: boolean;
   addManualSession: (
     input: ManualSessionInput,
   ) => Promise<{ data: FocusSession | null; error: SessionListError | DataError | null }>;
@@ -58,6 +60,7 @@ export function useSessionList(range: SessionListRange = {}): SessionList {
   const to = bound(range.to);
   const [sessions, setSessions] = useState<FocusSession[]>([]);
   const [loading, setLoading] = useState(userId !== null);
+  const [failed, setFailed] = useState(false);
 
   const latest = useRef({ userId, from, to });
   latest.current = { userId, from, to };
@@ -77,6 +80,7 @@ export function useSessionList(range: SessionListRange = {}): SessionList {
     if (request !== requestCounter.current) return;
     if (result.data) setSessions(result.data);
     else logBackendError('[Veltumo] Could not read focus sessions.', result.error);
+    setFailed(!result.data);
     setLoading(false);
   }, []);
 
@@ -136,6 +140,7 @@ export function useSessionList(range: SessionListRange = {}): SessionList {
   return {
     sessions: userId ? sessions : [],
     loading: userId ? loading : false,
+    failed: userId ? failed : false,
     addManualSession,
     deleteSession,
     refetch,

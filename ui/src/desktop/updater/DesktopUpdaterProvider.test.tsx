@@ -189,6 +189,19 @@ describe('the manual check', () => {
     const released = host.calls.filter((c) => c.startsWith('updater_release'));
     expect(released).toEqual(['updater_release 3', 'updater_release 4']);
   });
+
+  it.each([
+    ['updater not configured', 'unavailable idle -'],
+    ['updater not configured: the release endpoint must be https', 'unavailable idle -'],
+    ['the update check failed: timed out', 'error idle -'],
+  ])('a failed check "%s" ends in %s', async (failure, expected) => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    window.localStorage.setItem('veltumo:desktop-updater:last-check:user-a', String(clock));
+    installHost({ get_app_version: () => '0.6.14', updater_check: () => Promise.reject(failure) });
+    renderService('user-a');
+    fireEvent.click(screen.getByRole('button', { name: 'check' }));
+    await waitFor(() => expect(stateText()).toBe(expected));
+  });
 });
 
 describe('installing', () => {

@@ -3,7 +3,15 @@ import type { UpdaterRelease } from '../commands';
 import { applyProgress, DOWNLOAD_START, type DownloadProgress } from './downloadProgress';
 import { CHECK_TIMEOUT_MS, isCheckDueFor, storeLastCheck } from './lastCheck';
 
-export type CheckState = 'idle' | 'checking' | 'update-available' | 'up-to-date' | 'error';
+export type CheckState = 'idle' | 'checking' | 'update-available' | 'up-to-date' | 'unavailable' | 'error';
+
+/** The host's answer when this build has no update channel (no release endpoint or key). */
+export const UPDATER_NOT_CONFIGURED = 'updater not configured';
+
+/** A build without an update channel will never find an update: trying again cannot help. */
+export function isUpdaterNotConfigured(error: unknown): boolean {
+  return typeof error === 'string' && error.startsWith(UPDATER_NOT_CONFIGURED);
+}
 export type InstallState = 'idle' | 'downloading' | 'installing' | 'error';
 
 /** An offered release and the user it was found for. */
@@ -194,7 +202,7 @@ export class UpdaterController {
     } catch (error) {
       if (!this.current(generation)) return;
       console.error('[updater] manual check failed', error);
-      this.set({ checkState: 'error' });
+      this.set({ checkState: isUpdaterNotConfigured(error) ? 'unavailable' : 'error' });
     }
   };
 

@@ -1,0 +1,54 @@
+import {
+  KeyboardSensor,
+  MouseSensor,
+  TouchSensor,
+  useSensor,
+  useSensors,
+  type Announcements,
+  type ScreenReaderInstructions,
+  type UniqueIdentifier,
+} from '@dnd-kit/core';
+import { sortableKeyboardCoordinates } from '@dnd-kit/sortable';
+import { useMemo } from 'react';
+import { useTranslation } from '../../contexts/LanguageContext';
+
+/** Pointer after 6 px of movement; touch after a 180 ms press that moved at most 6 px; keyboard on the handle. */
+export function useReorderSensors() {
+  return useSensors(
+    useSensor(MouseSensor, { activationConstraint: { distance: 6 } }),
+    useSensor(TouchSensor, { activationConstraint: { delay: 180, tolerance: 6 } }),
+    useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
+  );
+}
+
+export interface DragLabels {
+  /** The name of an entry as the screen reader says it. */
+  nameOf: (id: UniqueIdentifier) => string;
+  /** The 1-based position of an entry, when it has one. */
+  positionOf: (id: UniqueIdentifier) => number | null;
+}
+
+/** The spoken instructions and announcements of a drag, in the current language. */
+export function useDragAccessibility({ nameOf, positionOf }: DragLabels): {
+  announcements: Announcements;
+  screenReaderInstructions: ScreenReaderInstructions;
+} {
+  const t = useTranslation();
+  return useMemo(() => {
+    const fill = (key: string, id: UniqueIdentifier, over?: UniqueIdentifier) =>
+      t(key)
+        .replace('{title}', nameOf(id))
+        .replace('{position}', String((over === undefined ? positionOf(id) : positionOf(over)) ?? ''));
+    return {
+      screenReaderInstructions: { draggable: t('reorderList.instructions') },
+      announcements: {
+        onDragStart: ({ active }) => fill('reorderList.pickedUp', active.id),
+        onDragOver: ({ active, over }) =>
+          over ? fill('reorderList.movedOver', active.id, over.id) : fill('reorderList.noTarget', active.id),
+        onDragEnd: ({ active, over }) =>
+          over ? fill('reorderList.dropped', active.id, over.id) : fill('reorderList.noTarget', active.id),
+        onDragCancel: ({ active }) => fill('reorderList.cancelled', active.id),
+      },
+    };
+  }, [t, nameOf, positionOf]);
+}

@@ -1,0 +1,96 @@
+import { localDayKey, localMidnight } from '../../contexts/sessions/dayKey';
+
+// Local-calendar arithmetic. Days are stepped with the calendar (setDate), never by adding 24 hours,
+// so that the 23- and 25-hour days of a daylight-saving change stay one day each.
+
+export const MINUTE_MS = 60_000;
+const DAY_KEY_ONLY = /^\d{4}-\d{2}-\d{2}$/;
+
+export { localDayKey as dayKey, localMidnight };
+
+/** An ISO-8601 text as an instant (ms); a text without an offset is local time, a bare day its midnight. */
+export function parseTimestamp(value: unknown): number | null {
+  if (typeof value !== 'string' || value.trim() === '') return null;
+  if (DAY_KEY_ONLY.test(value)) return localMidnight(value)?.getTime() ?? null;
+  const time = Date.parse(value);
+  return Number.isFinite(time) ? time : null;
+}
+
+export function startOfDay(instant: Date | number): Date {
+  const date = new Date(instant);
+  return new Date(date.getFullYear(), date.getMonth(), date.getDate());
+}
+
+/** 23:59:59.999 of the instant's local day. */
+export function endOfDay(instant: Date | number): Date {
+  const date = new Date(instant);
+  return new Date(date.getFullYear(), date.getMonth(), date.getDate(), 23, 59, 59, 999);
+}
+
+/** Midnight of the local day `days` calendar days away. */
+export function addDays(instant: Date | number, days: number): Date {
+  const date = new Date(instant);
+  return new Date(date.getFullYear(), date.getMonth(), date.getDate() + days);
+}
+
+/** Calendar days from a's day to b's day (negative when b is earlier). */
+export function daysBetween(a: Date | number, b: Date | number): number {
+  return Math.round((startOfDay(b).getTime() - startOfDay(a).getTime()) / 86_400_000);
+}
+
+/** Weekday number 1 (Monday) to 7 (Sunday). */
+export function weekdayNumber(instant: Date | number): number {
+  const day = new Date(instant).getDay();
+  return day === 0 ? 7 : day;
+}
+
+export function startOfWeek(instant: Date | number): Date {
+  return addDays(instant, 1 - weekdayNumber(instant));
+}
+
+export function startOfMonth(instant: Date | number): Date {
+  const date = new Date(instant);
+  return new Date(date.getFullYear(), date.getMonth(), 1);
+}
+
+export function endOfMonth(instant: Date | number): Date {
+  const date = new Date(instant);
+  return new Date(date.getFullYear(), date.getMonth() + 1, 0, 23, 59, 59, 999);
+}
+
+/** The same local time `months` calendar months away, the day kept within the target month. */
+export function addMonths(instant: Date | number, months: number): Date {
+  const date = new Date(instant);
+  const target = new Date(date.getFullYear(), date.getMonth() + months, 1);
+  const lastDay = new Date(target.getFullYear(), target.getMonth() + 1, 0).getDate();
+  return new Date(
+    target.getFullYear(),
+    target.getMonth(),
+    Math.min(date.getDate(), lastDay),
+    date.getHours(),
+    date.getMinutes(),
+    date.getSeconds(),
+    date.getMilliseconds(),
+  );
+}
+
+/** ISO-8601 week-year and week number of the instant's local day. */
+export function isoWeek(instant: Date | number): { year: number; week: number } {
+  const thursday = addDays(instant, 4 - weekdayNumber(instant));
+  const year = thursday.getFullYear();
+  const week = Math.floor(daysBetween(new Date(year, 0, 1), thursday) / 7) + 1;
+  return { year, week };
+}
+
+/** Every local day from start's day to end's day, both included. */
+export function eachDay(start: Date | number, end: Date | number): Date[] {
+  const days: Date[] = [];
+  for (let day = startOfDay(start); day.getTime() <= end.valueOf(); day = addDays(day, 1)) days.push(day);
+  return days;
+}
+
+/** "dd/MM" of a local day. */
+export function dayMonthLabel(instant: Date | number): string {
+  const date = new Date(instant);
+  return `${String(date.getDate()).padStart(2, '0')}/${String(date.getMonth() + 1).padStart(2, '0')}`;
+}

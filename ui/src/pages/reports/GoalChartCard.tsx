@@ -1,0 +1,60 @@
+import { Bar, CartesianGrid, Cell, ComposedChart, ReferenceLine, ResponsiveContainer, Tooltip, XAxis, YAxis } from 'recharts';
+import { useTranslation } from '../../contexts/LanguageContext';
+import type { ReportFigures } from '../../data/reports/reportFigures';
+import type { FocusSession } from '../../data/focusSessions';
+import { CHART_FONT, FocusBarChart } from './FocusBarChart';
+import { ChartDataTable } from './ChartDataTable';
+import { useChartColors } from './chartColors';
+import { SectionHeading } from './FigureTile';
+
+/** Studied time against the daily goal: goal rows, or month hit rates in the year. */
+export function GoalChartCard({ figures }: { figures: ReportFigures<FocusSession> }) {
+  const t = useTranslation();
+  const colors = useChartColors();
+  const title = t('dailyGoalChart.title');
+  const { hit, total, pct } = figures.goalSummary;
+  const allHit = total > 0 && hit === total;
+  return (
+    <section className="dw-card flex flex-col gap-3 p-4">
+      <SectionHeading title={title} detail={t('dailyGoalChart.subtitle')} />
+      <p className="font-mono text-sm">
+        {t('dailyGoalChart.hitRate')} <span className={allHit ? 'text-matcha' : ''}>{`${hit}/${total}`}</span>
+        {` (${pct}%)`}
+      </p>
+      {figures.goalRows ? (
+        <FocusBarChart buckets={figures.goalRows} caption={title} goalLine minWidth={figures.goalRows.length > 14 ? figures.goalRows.length * 40 : undefined} />
+      ) : (
+        <>
+          <div aria-hidden="true" style={{ height: 240 }}>
+            <ResponsiveContainer width="100%" height="100%" debounce={200}>
+              <ComposedChart data={figures.monthRows ?? []}>
+                <CartesianGrid strokeDasharray="3 3" stroke={colors.gridLine} vertical={false} />
+                <XAxis dataKey="label" tick={{ ...CHART_FONT, fill: colors.inkFaint }} stroke={colors.line} />
+                <YAxis domain={[0, 100]} ticks={[0, 25, 50, 75, 100]} tickFormatter={(value: number) => `${value}%`} tick={{ ...CHART_FONT, fill: colors.inkFaint }} stroke={colors.line} width={44} />
+                <ReferenceLine y={100} stroke={colors.inkFaint} strokeDasharray="4 4" label={{ value: '[ 100% TARGET ]', ...CHART_FONT, fill: colors.inkFaint }} />
+                <Tooltip
+                  cursor={{ fill: colors.cursorFill }}
+                  content={({ active, payload }) => {
+                    const row = active ? payload?.[0]?.payload : undefined;
+                    if (!row) return null;
+                    return (
+                      <div className="dw-popover px-3 py-2" style={CHART_FONT}>
+                        {`[ ${row.label} | Studied: ${row.actualMonthlyHours.toFixed(1)}h / Target: ${row.monthlyGoalHours.toFixed(1)}h (${row.hitRate}%) ]`}
+                      </div>
+                    );
+                  }}
+                />
+                <Bar dataKey="hitRate" maxBarSize={40} minPointSize={2} isAnimationActive={false}>
+                  {(figures.monthRows ?? []).map((row) => (
+                    <Cell key={row.month} fill={row.meetsTarget ? colors.accent : colors.ink} />
+                  ))}
+                </Bar>
+              </ComposedChart>
+            </ResponsiveContainer>
+          </div>
+          <ChartDataTable caption={title} rows={(figures.monthRows ?? []).map((row) => ({ label: row.label, value: `${row.hitRate}%` }))} />
+        </>
+      )}
+    </section>
+  );
+}

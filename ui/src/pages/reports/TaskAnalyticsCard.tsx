@@ -1,0 +1,145 @@
+import { useState } from 'react';
+import { Area, AreaChart, Bar, BarChart, ResponsiveContainer, Tooltip, XAxis, YAxis } from 'recharts';
+import { useTranslation } from '../../contexts/LanguageContext';
+import type { CompletionFigures } from '../../data/reports/completions';
+import { useLabelLists } from '../../i18n/labelLists';
+import { ChartDataTable, type ChartDataRow } from './ChartDataTable';
+import { CHART_FONT } from './FocusBarChart';
+import { useChartColors } from './chartColors';
+import { FigureTile, SectionHeading } from './FigureTile';
+
+type View = 'daily' | 'weekly' | 'monthly' | 'annual';
+const VIEWS: readonly View[] = ['daily', 'weekly', 'monthly', 'annual'];
+
+function Ring({ pct, colors }: { pct: number; colors: { accent: string; track: string } }) {
+  const radius = (152 - 16) / 2;
+  const length = 2 * Math.PI * radius;
+  return (
+    <svg width={152} height={152} aria-hidden="true" className="-rotate-90">
+      <circle cx={76} cy={76} r={radius} fill="none" stroke={colors.track} strokeWidth={16} />
+      <circle cx={76} cy={76} r={radius} fill="none" stroke={colors.accent} strokeWidth={16} strokeDasharray={`${(pct / 100) * length} ${length}`} />
+    </svg>
+  );
+}
+
+/** Completed weekly activities and daily tasks: today, by weekday, this month and the last year. */
+export function TaskAnalyticsCard({ figures }: { figures: CompletionFigures }) {
+  const t = useTranslation();
+  const labels = useLabelLists();
+  const colors = useChartColors();
+  const [view, setView] = useState<View>('daily');
+  const title = t('reports.taskAnalytics');
+  const mostProductive = figures.mostProductiveWeekday ? labels.weekdaysShort[figures.mostProductiveWeekday - 1]! : '—';
+  const nothingScheduled = figures.today.scheduled === 0;
+  const axis = { ...CHART_FONT, fill: colors.inkFaint };
+
+  let chart: { rows: ChartDataRow[]; drawing: React.ReactNode } | null = null;
+  if (view === 'weekly') {
+    const data = figures.byWeekday.map((day) => ({ ...day, label: labels.weekdaysShort[day.weekday - 1]! }));
+    chart = {
+      rows: data.map((day) => ({ label: day.label, value: `${day.completed} ${t('taskAnalytics.completed')} · ${day.total} ${t('taskAnalytics.onRoutineNow')}` })),
+      drawing: (
+        <BarChart data={data}>
+          <XAxis dataKey="label" tick={axis} stroke={colors.line} />
+          <YAxis allowDecimals={false} tick={axis} stroke={colors.line} width={32} />
+          <Tooltip
+            content={({ active, payload }) => {
+              const day = active ? payload?.[0]?.payload : undefined;
+              return day ? (
+                <div className="dw-popover px-3 py-2" style={CHART_FONT}>
+                  {`${day.completed} ${t('taskAnalytics.completed')} · ${day.total} ${t('taskAnalytics.onRoutineNow')}`}
+                </div>
+              ) : null;
+            }}
+          />
+          <Bar dataKey="completed" fill={colors.ink} maxBarSize={28} isAnimationActive={false} />
+        </BarChart>
+      ),
+    };
+  } else if (view === 'monthly') {
+    chart = {
+      rows: figures.thisMonth.map((day) => ({ label: String(day.day), value: `${day.running} ${t('taskAnalytics.cumulative')}` })),
+      drawing: (
+        <AreaChart data={figures.thisMonth}>
+          <XAxis dataKey="day" tick={axis} stroke={colors.line} interval={2} />
+          <YAxis allowDecimals={false} tick={axis} stroke={colors.line} width={32} />
+          <Tooltip
+            content={({ active, payload }) => {
+              const day = active ? payload?.[0]?.payload : undefined;
+              return day ? (
+                <div className="dw-popover px-3 py-2" style={CHART_FONT}>
+                  {`${t('taskAnalytics.day')} ${day.day}`}
+                  {day.count > 0 ? ` +${day.count} ${t('taskAnalytics.thatDay')} ·` : ''}
+                  {` ${day.running} ${t('taskAnalytics.cumulative')}`}
+                </div>
+              ) : null;
+            }}
+          />
+          <Area type="stepAfter" dataKey="running" stroke={colors.accent} fill={colors.accent} fillOpacity={0.2} isAnimationActive={false} />
+        </AreaChart>
+      ),
+    };
+  } else if (view === 'annual') {
+    const data = figures.lastTwelveMonths.map((month) => ({ ...month, label: labels.monthsShort[month.month]! }));
+    chart = {
+      rows: data.map((month) => ({ label: `${month.label} ${month.year}`, value: String(month.count) })),
+      drawing: (
+        <BarChart data={data}>
+          <XAxis dataKey="label" tick={axis} stroke={colors.line} />
+          <YAxis allowDecimals={false} tick={axis} stroke={colors.line} width={32} />
+          <Tooltip cursor={{ fill: colors.cursorFill }} />
+          <Bar dataKey="count" fill={colors.ink} maxBarSize={28} isAnimationActive={false} />
+        </BarChart>
+      ),
+    };
+  }
+
+  return (
+    <section className="dw-card flex flex-col gap-4 p-4">
+      <SectionHeading title={title} />
+      <div className="grid grid-cols-1 gap-3 sm:grid-cols-3">
+        <FigureTile label={t('taskAnalytics.totalCompleted')} value={String(figures.totalCompleted)} />
+        <FigureTile label={t('taskAnalytics.completionRate')} value={`${figures.today.pct}%`} />
+        <FigureTile label={t('taskAnalytics.mostProductiveDay')} value={mostProductive} />
+      </div>
+      <div role="tablist" aria-label={t('taskAnalytics.views')} className="flex gap-2">
+        {VIEWS.map((name) => (
+          <button
+            key={name}
+            type="button"
+            role="tab"
+            aria-selected={view === name}
+            className={`dw-button dw-button-sm ${view === name ? 'dw-button-primary' : 'dw-button-ghost'}`}
+            onClick={() => setView(name)}
+          >
+            {t(`taskAnalytics.${name}`)}
+          </button>
+        ))}
+      </div>
+      {view === 'daily' ? (
+        <div className="flex flex-col items-center gap-2">
+          <div className="relative">
+            <Ring pct={figures.today.pct} colors={colors} />
+            <span className="absolute inset-0 flex items-center justify-center font-mono text-2xl">
+              {nothingScheduled ? '—' : `${figures.today.pct}%`}
+            </span>
+          </div>
+          <span className="font-mono">{`${figures.today.done}/${figures.today.scheduled}`}</span>
+          <span className="text-espresso-soft">
+            {t(nothingScheduled ? 'taskAnalytics.tasksScheduledToday' : 'taskAnalytics.tasksDoneToday')}
+          </span>
+        </div>
+      ) : chart ? (
+        <>
+          <div aria-hidden="true" style={{ height: 220 }}>
+            <ResponsiveContainer width="100%" height="100%" debounce={200}>
+              {chart.drawing as React.ReactElement}
+            </ResponsiveContainer>
+          </div>
+          <ChartDataTable caption={title} rows={chart.rows} />
+          {view !== 'weekly' && figures.totalCompleted === 0 ? <p className="text-espresso-soft">{t('taskAnalytics.noHistory')}</p> : null}
+        </>
+      ) : null}
+    </section>
+  );
+}
