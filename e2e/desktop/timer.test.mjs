@@ -71,6 +71,10 @@ describe('desktop timer', () => {
   test('Pause stands the clock still, relabels the button Continue and records nothing', async () => {
     await steps.parkPointer();
     const { m: running } = await steps.waitForView('the running session view', isTimerSession);
+    // Two more ticks seen on screen: the clock has run for over a second, so the pause leaves a used
+    // part of the phase for Complete to record.
+    await steps.waitForClockToMove('a first tick', running);
+    await steps.waitForClockToMove('a second tick', running);
     await clickAt(window, centre(running.button));
     at.pauseClicked = Date.now();
     await steps.parkPointer();
@@ -94,8 +98,8 @@ describe('desktop timer', () => {
     await clickAt(window, centre(dots));
     await steps.parkPointer();
 
-    // The options open as a row of raised buttons (card-coloured faces) under the main button;
-    // Complete comes first.
+    // The options open as a row of raised buttons (card-coloured faces) under the main button:
+    // Complete first, then Restart, Exit and Open in PiP.
     const below = m.button.y + m.button.height + 4;
     const { face } = await steps.withScreenshot('the options row', () =>
       waitFor(
@@ -107,7 +111,7 @@ describe('desktop timer', () => {
             const faces = runsInRow(shot, y, palette.card, 40).filter(
               (run) => run.x >= axis - 400 && run.x + run.width <= axis + 400,
             );
-            if (faces.length >= 3) return { face: { ...faces[0], y } };
+            if (faces.length >= 4) return { face: { ...faces[0], y } };
           }
           return null;
         },

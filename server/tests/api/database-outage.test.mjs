@@ -82,15 +82,24 @@ describe('the embedded database', () => {
     const before = await server.postmasterPid();
     process.kill(before, 'SIGKILL');
 
+    // A backend of the killed postmaster may still answer on its open connection for a moment,
+    // so a read counts only once a new postmaster runs.
+    const newPostmaster = async () => {
+      try {
+        return (await server.postmasterPid()) !== before;
+      } catch {
+        return false; // between the clusters there is no pid file
+      }
+    };
     const answer = await eventually(
       async () => {
+        if (!(await newPostmaster())) return null;
         const response = await readCategories(server, account);
         return response.status === 200 ? response : null;
       },
-      { timeoutMs: 60_000, what: 'a data read after the restart' },
+      { timeoutMs: 60_000, what: 'a data read served by a new postmaster' },
     );
     assert.ok(answer.json.length > 0, 'the data survived');
-    assert.notEqual(await server.postmasterPid(), before, 'a new postmaster runs');
     assert.equal((await server.request('/auth/v1/health')).status, 200);
     ok(await account.client.from('daily_tasks').insert({ user_id: account.user.id, title: 'after' }), 'a write');
     assert.ok(server.running());
