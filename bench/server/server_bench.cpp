@@ -5,7 +5,17 @@
 //   throughput  small requests per second at equal concurrency: libpq threads running the small
 //               request transaction vs wrk against the HTTP route (wrk runs from the script).
 //   seed        inserts the sessions the read compares (once per data folder).
+//   idle        opens many keep-alive connections, makes one request on each and holds them
+//               idle for a while (the throughput run is repeated meanwhile), then checks that
+//               the server kept them open.
 // Loopback only; every loop is bounded by a count or a time.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -14,11 +24,12 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "core/HttpTestClient.h"
 #include "db/EmbeddedCluster.h"
 #include "db/PgConnection.h"
 #include "db/RequestTransaction.h"
@@ -86,9 +97,9 @@ int read(PgConnection& conn, const std::map<std::string, std::string>& args) {
   const std::string lower = from->value(0, 0).value_or("");
   const std::string upper = from->value(0, 1).value_or("");
 
-  httplib::Client http(args.at("--url"));
+  testing::HttpClient http(args.at("--url"));
   http.set_keep_alive(true);
-  const httplib::Headers headers = {{"apikey", args.at("--anon-key")},
+  const testing::Headers headers = {{"apikey", args.at("--anon-key")},
                                     {"Authorization", "Bearer " + args.at("--token")},
                                     {"Accept-Profile", "public"}};
   const std::string path =
@@ -161,16 +172,104 @@ int throughput(const std::string& conninfo, const std::map<std::string, std::str
   return errors == 0 ? 0 : 1;
 }
 
+// A connection that has made one request and been answered; closed on destruction.
+class IdleConnection {
+ public:
+  IdleConnection(const sockaddr_in& address, const std::string& request) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd_ < 0 ||
+        ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) !=
+            static_cast<ssize_t>(request.size())) {
+      return;
+    }
+    // The answer is small: read until the end of its body.
+    std::string answer;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (got <= 0) {
+        return;
+      }
+      answer.append(buffer, static_cast<std::size_t>(got));
+      const auto end = answer.find("\r\n\r\n");
+      const auto length = answer.find("Content-Length: ");
+      if (end != std::string::npos && length != std::string::npos &&
+          answer.size() >= end + 4 + std::stoul(answer.substr(length + 16))) {
+        answered_ = answer.rfind("HTTP/1.1 200", 0) == 0;
+        return;
+      }
+    }
+  }
+  IdleConnection(const IdleConnection&) = delete;
+  IdleConnection& operator=(const IdleConnection&) = delete;
+  IdleConnection(IdleConnection&& other) noexcept
+      : fd_(std::exchange(other.fd_, -1)), answered_(other.answered_) {}
+  ~IdleConnection() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+
+  bool answered() const { return answered_; }
+  // Still open: nothing to read and no end of stream from the server.
+  bool open() const {
+    pollfd p{fd_, POLLIN, 0};
+    return fd_ >= 0 && ::poll(&p, 1, 0) == 0;
+  }
+
+ private:
+  int fd_ = -1;
+  bool answered_ = false;
+};
+
+int idle(const std::map<std::string, std::string>& args) {
+  const int count = std::stoi(args.count("--count") ? args.at("--count") : "1000");
+  const double seconds = std::stod(args.count("--seconds") ? args.at("--seconds") : "10");
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
+  // --url http://127.0.0.1:PORT
+  const std::string url = args.at("--url");
+  const auto colon = url.rfind(':');
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(std::stoi(url.substr(colon + 1))));
+  ::inet_pton(AF_INET, url.substr(7, colon - 7).c_str(), &address.sin_addr);
+  const std::string request = "GET /auth/v1/health HTTP/1.1\r\nHost: bench\r\n\r\n";
+
+  std::vector<IdleConnection> connections;
+  connections.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    connections.emplace_back(address, request);
+  }
+  const auto answered = std::count_if(connections.begin(), connections.end(),
+                                      [](const auto& c) { return c.answered(); });
+  std::printf("holding %ld idle keep-alive connections\n", static_cast<long>(answered));
+  std::fflush(stdout);
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  const auto open =
+      std::count_if(connections.begin(), connections.end(), [](const auto& c) { return c.open(); });
+  std::printf("%ld of %d idle connections still open after %.0f s\n", static_cast<long>(open),
+              count, seconds);
+  return answered == count && open == count ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s seed|read|throughput --data-dir DIR --user-id ID ...\n",
+    std::fprintf(stderr, "usage: %s seed|read|throughput|idle --data-dir DIR --user-id ID ...\n",
                  argv[0]);
     return 2;
   }
   const std::string mode = argv[1];
   auto args = parseArgs(argc - 1, argv + 1);
+  if (mode == "idle") {
+    return idle(args);
+  }
   const std::string conninfo =
       args.count("--conninfo")
           ? args.at("--conninfo")

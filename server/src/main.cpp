@@ -1,18 +1,17 @@
-// veltumo-server: configuration → database (embedded cluster or a given URL) → migrations →
-// routes → listen → client-config.json; a signal stops it and the embedded cluster cleanly.
+// veltumo-server: configuration → listen → database (embedded cluster or a given URL) →
+// migrations → routes → client-config.json → serve; a signal stops it and the embedded cluster
+// cleanly.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <thread>
-
-#include <httplib.h>
 
 #include "auth/Auth.h"
 #include "common/Log.h"
@@ -22,6 +21,7 @@
 #include "db/PgPool.h"
 #include "functions/ManageAvatar.h"
 #include "http/Cors.h"
+#include "http/HttpRouter.h"
 #include "http/HttpServer.h"
 #include "http/ServerContext.h"
 #include "http/StaticFiles.h"
@@ -33,23 +33,28 @@ namespace {
 using namespace veltumo;
 
 std::atomic<bool> stopRequested{false};
-std::atomic<bool> serving{true};
 
 // Waits for SIGINT/SIGTERM/SIGHUP on its own thread (they are blocked everywhere else) and stops
-// the HTTP server, retrying until it has actually started listening. SIGUSR1 just ends the wait.
-std::thread startSignalThread(httplib::Server& server, sigset_t signals) {
+// the HTTP server (a stop before it serves makes it return at once). SIGUSR1 just ends the wait.
+std::thread startSignalThread(HttpServer& server, sigset_t signals) {
   return std::thread([&server, signals] {
     int received = 0;
     sigwait(&signals, &received);
     if (received != SIGUSR1) {
       logInfo("stopping (signal " + std::to_string(received) + ")");
       stopRequested = true;
-      while (serving) {
-        server.stop();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
+      server.stop();
     }
   });
+}
+
+// Every connection holds a file descriptor, idle ones too: take what the system allows.
+void raiseOpenFileLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
 }
 
 std::optional<std::string> env(const std::string& name) {
@@ -57,7 +62,7 @@ std::optional<std::string> env(const std::string& name) {
   return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
-int run(int argc, char** argv, httplib::Server& server) {
+int run(int argc, char** argv, HttpServer& server) {
   auto loaded = loadConfig(std::vector<std::string>(argv + 1, argv + argc), env);
   if (!loaded) {
     if (loaded.error() == "help") {
@@ -77,6 +82,15 @@ int run(int argc, char** argv, httplib::Server& server) {
     return 1;
   }
   config.anonKey = mintAnonKey(config.jwtSecret);
+
+  // The port first: a port in use ends the start before a database is started for nothing.
+  raiseOpenFileLimit();
+  auto port = server.listen(config.host, config.port);
+  if (!port) {
+    logError(port.error());
+    return 1;
+  }
+  finishConfigForPort(config, *port);
 
   std::unique_ptr<EmbeddedCluster> cluster;
   std::string conninfo = config.databaseUrl;
@@ -115,26 +129,14 @@ int run(int argc, char** argv, httplib::Server& server) {
     return 1;
   }
 
-  prepareListener(server);
-  int port = config.port;
-  if (port == 0) {
-    port = server.bind_to_any_port(config.host);
-  } else if (!server.bind_to_port(config.host, port)) {
-    port = -1;
-  }
-  if (port <= 0) {
-    logError("cannot listen on " + config.host + ":" + std::to_string(config.port));
-    return 1;
-  }
-  finishConfigForPort(config, port);
-
   ServerContext context{config, pool};
-  configureHttpServer(server, context, std::make_shared<CorsPolicy>(context.config.corsOrigins));
-  registerAuthRoutes(server, context);
-  registerRestRoutes(server, context);
-  registerFunctionRoutes(server, context);
-  registerStorageRoutes(server, context);
-  registerStaticRoutes(server, context);
+  HttpRouter router;
+  configureHttpServer(router, context, std::make_shared<CorsPolicy>(context.config.corsOrigins));
+  registerAuthRoutes(router, context);
+  registerRestRoutes(router, context);
+  registerFunctionRoutes(router, context);
+  registerStorageRoutes(router, context);
+  registerStaticRoutes(router, context);
 
   const nlohmann::json clientConfig = {{"backendUrl", context.config.publicUrl},
                                        {"anonKey", context.config.anonKey}};
@@ -145,13 +147,9 @@ int run(int argc, char** argv, httplib::Server& server) {
   std::cout << "veltumo-server listening on " << context.config.publicUrl << "\n"
             << "anon key: " << context.config.anonKey << std::endl;
 
-  const bool listened = stopRequested ? true : server.listen_after_bind();
+  server.run(router, context.config);
   std::error_code ec;
   std::filesystem::remove(clientConfigFile, ec);
-  if (!listened && !stopRequested) {
-    logError("the HTTP server stopped unexpectedly");
-    return 1;
-  }
   return 0;
 }
 
@@ -168,10 +166,9 @@ int main(int argc, char** argv) {
 
   int code = 0;
   {
-    httplib::Server server;
+    HttpServer server;
     std::thread signalThread = startSignalThread(server, signals);
     code = run(argc, argv, server);
-    serving = false;
     ::kill(::getpid(), SIGUSR1);
     signalThread.join();
   }

@@ -8,11 +8,11 @@
 
 namespace veltumo {
 
-void registerAuthRoutes(httplib::Server& server, ServerContext& context) {
+void registerAuthRoutes(HttpRouter& server, ServerContext& context) {
   // The handlers share one service for the life of the server.
   auto service = std::make_shared<auth::AuthService>(context);
   auto route = [service](auth::AuthHandler handler) {
-    return [service, handler](const httplib::Request& req, httplib::Response& res) {
+    return [service, handler](const HttpRequest& req, HttpResponse& res) {
       try {
         handler(*service, req, res);
       } catch (const std::exception& error) {

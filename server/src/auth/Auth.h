@@ -1,12 +1,11 @@
 #pragma once
 
-#include <httplib.h>
-
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 #include "common/Result.h"
+#include "http/HttpRouter.h"
 
 namespace veltumo {
 
@@ -21,12 +20,12 @@ struct RequestIdentity {
 };
 
 // Serves the GoTrue-style authentication interface under /auth/v1.
-void registerAuthRoutes(httplib::Server& server, ServerContext& context);
+void registerAuthRoutes(HttpRouter& server, ServerContext& context);
 
 // Checks the apikey header and the bearer token of a request (HS256 with the server's secret,
 // expiry checked). The anonymous key gives role anon; a user's access token gives role
 // authenticated with its claims. A missing, tampered or expired token is a 401 with a JSON body.
-Result<RequestIdentity, HttpError> identifyRequest(const httplib::Request& request,
+Result<RequestIdentity, HttpError> identifyRequest(const HttpRequest& request,
                                                    const ServerContext& context);
 
 // The anonymous client key: a JWT with role "anon" signed with the secret. The same secret always

@@ -4,18 +4,18 @@
 
 namespace veltumo::auth {
 
-void setApiVersionHeader(httplib::Response& res) {
+void setApiVersionHeader(HttpResponse& res) {
   res.set_header("X-Supabase-Api-Version", "2024-01-01");
 }
 
-void sendAuthJson(httplib::Response& res, int status, const nlohmann::json& body) {
+void sendAuthJson(HttpResponse& res, int status, const nlohmann::json& body) {
   setApiVersionHeader(res);
   res.status = status;
   res.set_content(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
                   "application/json; charset=utf-8");
 }
 
-void sendAuthError(httplib::Response& res, const AuthError& error) {
+void sendAuthError(HttpResponse& res, const AuthError& error) {
   nlohmann::json body = error.extra.is_object() ? error.extra : nlohmann::json::object();
   body["code"] = error.code;
   body["error_code"] = error.code;

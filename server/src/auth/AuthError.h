@@ -1,11 +1,10 @@
 #pragma once
 
-#include <httplib.h>
-
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "db/PgError.h"
+#include "http/HttpResponse.h"
 
 namespace veltumo::auth {
 
@@ -19,9 +18,9 @@ struct AuthError {
 };
 
 // Every auth answer carries the API version header clients use to read error codes.
-void setApiVersionHeader(httplib::Response& res);
-void sendAuthError(httplib::Response& res, const AuthError& error);
-void sendAuthJson(httplib::Response& res, int status, const nlohmann::json& body);
+void setApiVersionHeader(HttpResponse& res);
+void sendAuthError(HttpResponse& res, const AuthError& error);
+void sendAuthJson(HttpResponse& res, int status, const nlohmann::json& body);
 
 // The failures several endpoints share.
 AuthError badRequest(std::string msg);  // validation_failed

@@ -8,6 +8,7 @@
 #include "auth/Jwt.h"
 #include "auth/RedirectAllowList.h"
 #include "auth/UserStore.h"
+#include "http/FieldList.h"
 
 namespace veltumo::auth {
 namespace {
@@ -35,7 +36,7 @@ std::string AuthService::authBaseUrl() const {
   return base + "/auth/v1";
 }
 
-Result<void, AuthError> AuthService::checkApiKey(const httplib::Request& req) const {
+Result<void, AuthError> AuthService::checkApiKey(const HttpRequest& req) const {
   const std::string key = req.get_header_value("apikey");
   if (key.empty()) {
     return fail(AuthError{401, "no_api_key", "No API key found in request"});
@@ -47,7 +48,7 @@ Result<void, AuthError> AuthService::checkApiKey(const httplib::Request& req) co
   return {};
 }
 
-Result<SignedInCaller, AuthError> AuthService::authenticate(const httplib::Request& req,
+Result<SignedInCaller, AuthError> AuthService::authenticate(const HttpRequest& req,
                                                             PgConnection& conn) {
   const std::string header = req.get_header_value("Authorization");
   const auto token = bearerTokenOf(header);
@@ -113,7 +114,7 @@ Result<nlohmann::json, AuthError> AuthService::sessionResponse(PgConnection& con
                         {"user", u}};
 }
 
-std::string AuthService::redirectFor(const httplib::Request& req) const {
+std::string AuthService::redirectFor(const HttpRequest& req) const {
   return chooseRedirect(queryParam(req, "redirect_to").value_or(""), config().redirectAllowList,
                         config().siteUrl);
 }
@@ -140,9 +141,7 @@ Result<PkceRequest, AuthError> AuthService::readPkce(const std::optional<std::st
   return pkce;
 }
 
-void sendOutcome(httplib::Response& res,
-                 const Result<nlohmann::json, AuthError>& outcome,
-                 int status) {
+void sendOutcome(HttpResponse& res, const Result<nlohmann::json, AuthError>& outcome, int status) {
   if (outcome) {
     sendAuthJson(res, status, *outcome);
   } else {
@@ -207,7 +206,7 @@ AuthError userMetadataTooLarge() {
           "user metadata is larger than " + std::to_string(kMaxUserMetadataBytes) + " bytes"};
 }
 
-std::string AuthService::clientIp(const httplib::Request& req) const {
+std::string AuthService::clientIp(const HttpRequest& req) const {
   const auto& proxies = config().trustedProxies;
   const auto trusted = [&](const std::string& address) {
     return std::find(proxies.begin(), proxies.end(), address) != proxies.end();
@@ -217,17 +216,12 @@ std::string AuthService::clientIp(const httplib::Request& req) const {
   }
   // Each proxy appends the address it heard from; the client is the last one no proxy of ours
   // added. Everything further left could have been written by the client itself.
+  // Repeated fields arrive joined into one list, in the order received.
   std::vector<std::string> hops;
-  for (std::size_t i = 0, n = req.get_header_value_count("X-Forwarded-For"); i < n; ++i) {
-    std::stringstream list(req.get_header_value("X-Forwarded-For", i));
-    for (std::string hop; std::getline(list, hop, ',');) {
-      hop.erase(0, hop.find_first_not_of(" \t"));
-      hop.erase(hop.find_last_not_of(" \t") + 1);
-      if (!hop.empty()) {
-        hops.push_back(hop);
-      }
-    }
-  }
+  forEachListElement(req.get_header_value("X-Forwarded-For"), [&](std::string_view hop) {
+    hops.emplace_back(hop);
+    return true;
+  });
   for (auto hop = hops.rbegin(); hop != hops.rend(); ++hop) {
     if (!trusted(*hop)) {
       return *hop;
@@ -261,7 +255,7 @@ std::optional<std::string> stringMember(const nlohmann::json& body, const char* 
   return it->get<std::string>();
 }
 
-Result<nlohmann::json, AuthError> parseBody(const httplib::Request& req) {
+Result<nlohmann::json, AuthError> parseBody(const HttpRequest& req) {
   if (req.body.empty()) {
     return nlohmann::json::object();
   }
@@ -272,7 +266,7 @@ Result<nlohmann::json, AuthError> parseBody(const httplib::Request& req) {
   return parsed;
 }
 
-std::optional<std::string> queryParam(const httplib::Request& req, const char* name) {
+std::optional<std::string> queryParam(const HttpRequest& req, const char* name) {
   if (!req.has_param(name)) {
     return std::nullopt;
   }

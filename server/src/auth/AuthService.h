@@ -1,7 +1,5 @@
 #pragma once
 
-#include <httplib.h>
-
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -56,22 +54,22 @@ class AuthService {
 
   // The client's address for per-IP limits: the socket peer, or, when the peer is a trusted
   // reverse proxy, the nearest address in X-Forwarded-For that is not one of the proxies.
-  std::string clientIp(const httplib::Request& req) const;
+  std::string clientIp(const HttpRequest& req) const;
 
   // The auth service's public base, e.g. "http://127.0.0.1:54321/auth/v1".
   std::string authBaseUrl() const;
 
   // Endpoints called by the client library need the anonymous key in `apikey`.
-  Result<void, AuthError> checkApiKey(const httplib::Request& req) const;
+  Result<void, AuthError> checkApiKey(const HttpRequest& req) const;
 
   // Verifies the bearer token and that its user and session still exist.
-  Result<SignedInCaller, AuthError> authenticate(const httplib::Request& req, PgConnection& conn);
+  Result<SignedInCaller, AuthError> authenticate(const HttpRequest& req, PgConnection& conn);
 
   // The session answer of a sign-in: access token, refresh token, expiry and the user.
   Result<nlohmann::json, AuthError> sessionResponse(PgConnection& conn, const SessionGrant& grant);
 
   // The requested redirect when allowed, else the site URL.
-  std::string redirectFor(const httplib::Request& req) const;
+  std::string redirectFor(const HttpRequest& req) const;
 
   // Reads code_challenge/code_challenge_method from a JSON body or the query.
   static Result<PkceRequest, AuthError> readPkce(const std::optional<std::string>& challenge,
@@ -91,13 +89,13 @@ class AuthService {
 std::optional<std::string> stringMember(const nlohmann::json& body, const char* name);
 
 // Parses a JSON object body; answers 400 bad_json otherwise.
-Result<nlohmann::json, AuthError> parseBody(const httplib::Request& req);
+Result<nlohmann::json, AuthError> parseBody(const HttpRequest& req);
 
 // A query parameter, or nullopt when absent.
-std::optional<std::string> queryParam(const httplib::Request& req, const char* name);
+std::optional<std::string> queryParam(const HttpRequest& req, const char* name);
 
 // Sends a handler's outcome: the JSON body with `status`, or the error.
-void sendOutcome(httplib::Response& res,
+void sendOutcome(HttpResponse& res,
                  const Result<nlohmann::json, AuthError>& outcome,
                  int status = 200);
 
@@ -120,20 +118,20 @@ Result<void, AuthError> takeRateSlot(const RateLimiter& limiter,
                                      const AuthError& over);
 
 // Route handler signature shared by the auth endpoint files.
-using AuthHandler = void (*)(AuthService&, const httplib::Request&, httplib::Response&);
+using AuthHandler = void (*)(AuthService&, const HttpRequest&, HttpResponse&);
 
-void handleSignUp(AuthService&, const httplib::Request&, httplib::Response&);
-void handleToken(AuthService&, const httplib::Request&, httplib::Response&);
-void handleOtp(AuthService&, const httplib::Request&, httplib::Response&);
-void handleRecover(AuthService&, const httplib::Request&, httplib::Response&);
-void handleVerifyLink(AuthService&, const httplib::Request&, httplib::Response&);
-void handleVerifyPost(AuthService&, const httplib::Request&, httplib::Response&);
-void handleGetUser(AuthService&, const httplib::Request&, httplib::Response&);
-void handleUpdateUser(AuthService&, const httplib::Request&, httplib::Response&);
-void handleLogout(AuthService&, const httplib::Request&, httplib::Response&);
-void handleAuthorize(AuthService&, const httplib::Request&, httplib::Response&);
-void handleCallback(AuthService&, const httplib::Request&, httplib::Response&);
-void handleSettings(AuthService&, const httplib::Request&, httplib::Response&);
-void handleHealth(AuthService&, const httplib::Request&, httplib::Response&);
+void handleSignUp(AuthService&, const HttpRequest&, HttpResponse&);
+void handleToken(AuthService&, const HttpRequest&, HttpResponse&);
+void handleOtp(AuthService&, const HttpRequest&, HttpResponse&);
+void handleRecover(AuthService&, const HttpRequest&, HttpResponse&);
+void handleVerifyLink(AuthService&, const HttpRequest&, HttpResponse&);
+void handleVerifyPost(AuthService&, const HttpRequest&, HttpResponse&);
+void handleGetUser(AuthService&, const HttpRequest&, HttpResponse&);
+void handleUpdateUser(AuthService&, const HttpRequest&, HttpResponse&);
+void handleLogout(AuthService&, const HttpRequest&, HttpResponse&);
+void handleAuthorize(AuthService&, const HttpRequest&, HttpResponse&);
+void handleCallback(AuthService&, const HttpRequest&, HttpResponse&);
+void handleSettings(AuthService&, const HttpRequest&, HttpResponse&);
+void handleHealth(AuthService&, const HttpRequest&, HttpResponse&);
 
 }  // namespace veltumo::auth

@@ -15,8 +15,7 @@ struct EmailRequest {
   nlohmann::json body;
 };
 
-Result<EmailRequest, AuthError> readEmailRequest(AuthService& service,
-                                                 const httplib::Request& req) {
+Result<EmailRequest, AuthError> readEmailRequest(AuthService& service, const HttpRequest& req) {
   if (auto key = service.checkApiKey(req); !key) {
     return fail(key.error());
   }
@@ -68,7 +67,7 @@ Outcome prepareAndSend(AuthService& service, const std::string& email, Prepare&&
 
 }  // namespace
 
-void handleOtp(AuthService& service, const httplib::Request& req, httplib::Response& res) {
+void handleOtp(AuthService& service, const HttpRequest& req, HttpResponse& res) {
   auto outcome = [&]() -> Outcome {
     auto request = readEmailRequest(service, req);
     if (!request) {
@@ -128,7 +127,7 @@ void handleOtp(AuthService& service, const httplib::Request& req, httplib::Respo
   sendOutcome(res, outcome);
 }
 
-void handleRecover(AuthService& service, const httplib::Request& req, httplib::Response& res) {
+void handleRecover(AuthService& service, const HttpRequest& req, HttpResponse& res) {
   auto outcome = [&]() -> Outcome {
     auto request = readEmailRequest(service, req);
     if (!request) {

@@ -20,7 +20,7 @@ bool hasRole(const nlohmann::json& claims, std::string_view role) {
 
 }  // namespace
 
-Result<RequestIdentity, HttpError> identifyRequest(const httplib::Request& request,
+Result<RequestIdentity, HttpError> identifyRequest(const HttpRequest& request,
                                                    const ServerContext& context) {
   const std::int64_t now = std::time(nullptr);
   const std::string& secret = context.config.jwtSecret;

@@ -3,7 +3,7 @@
 
 namespace veltumo::auth {
 
-void handleSettings(AuthService& service, const httplib::Request& req, httplib::Response& res) {
+void handleSettings(AuthService& service, const HttpRequest& req, HttpResponse& res) {
   if (auto key = service.checkApiKey(req); !key) {
     sendAuthError(res, key.error());
     return;
@@ -21,7 +21,7 @@ void handleSettings(AuthService& service, const httplib::Request& req, httplib::
                 {"saml_enabled", false}});
 }
 
-void handleHealth(AuthService& service, const httplib::Request&, httplib::Response& res) {
+void handleHealth(AuthService& service, const HttpRequest&, HttpResponse& res) {
   // Healthy means able to serve: a server whose database does not answer is not.
   if (auto pinged = service.db().ping(); !pinged) {
     logWarn("auth: health check: the database does not answer: " + pinged.error().message);

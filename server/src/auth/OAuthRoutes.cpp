@@ -122,7 +122,7 @@ Result<std::string, AuthError> userForClaims(PgConnection& c,
 
 }  // namespace
 
-void handleAuthorize(AuthService& service, const httplib::Request& req, httplib::Response& res) {
+void handleAuthorize(AuthService& service, const HttpRequest& req, HttpResponse& res) {
   auto outcome = [&]() -> Result<std::string, AuthError> {
     if (queryParam(req, "provider").value_or("") != kProvider || !service.google().enabled()) {
       return fail(badRequest("Unsupported provider: provider is not enabled"));
@@ -183,7 +183,7 @@ void handleAuthorize(AuthService& service, const httplib::Request& req, httplib:
   res.set_redirect(*outcome, 302);
 }
 
-void handleCallback(AuthService& service, const httplib::Request& req, httplib::Response& res) {
+void handleCallback(AuthService& service, const HttpRequest& req, HttpResponse& res) {
   setApiVersionHeader(res);
   const std::string state = queryParam(req, "state").value_or("");
   auto conn = acquireConnection(service.db());

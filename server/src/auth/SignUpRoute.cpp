@@ -29,7 +29,7 @@ nlohmann::json obfuscatedUser(const std::string& email, const nlohmann::json& me
 
 }  // namespace
 
-void handleSignUp(AuthService& service, const httplib::Request& req, httplib::Response& res) {
+void handleSignUp(AuthService& service, const HttpRequest& req, HttpResponse& res) {
   auto outcome = [&]() -> Result<nlohmann::json, AuthError> {
     if (auto key = service.checkApiKey(req); !key) {
       return fail(key.error());

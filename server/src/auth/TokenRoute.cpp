@@ -10,9 +10,7 @@ namespace {
 
 using Outcome = Result<nlohmann::json, AuthError>;
 
-Outcome passwordGrant(AuthService& service,
-                      const httplib::Request& req,
-                      const nlohmann::json& body) {
+Outcome passwordGrant(AuthService& service, const HttpRequest& req, const nlohmann::json& body) {
   const std::string email = normalizeEmail(stringMember(body, "email").value_or(""));
   const auto password = stringMember(body, "password");
   if (email.empty() || !password || password->empty()) {
@@ -111,7 +109,7 @@ Outcome pkceGrant(AuthService& service, const nlohmann::json& body) {
 
 }  // namespace
 
-void handleToken(AuthService& service, const httplib::Request& req, httplib::Response& res) {
+void handleToken(AuthService& service, const HttpRequest& req, HttpResponse& res) {
   auto outcome = [&]() -> Outcome {
     if (auto key = service.checkApiKey(req); !key) {
       return fail(key.error());

@@ -21,7 +21,7 @@ Outcome loadUser(PgConnection& conn, const std::string& userId) {
 
 }  // namespace
 
-void handleGetUser(AuthService& service, const httplib::Request& req, httplib::Response& res) {
+void handleGetUser(AuthService& service, const HttpRequest& req, HttpResponse& res) {
   auto outcome = [&]() -> Outcome {
     if (auto key = service.checkApiKey(req); !key) {
       return fail(key.error());
@@ -39,7 +39,7 @@ void handleGetUser(AuthService& service, const httplib::Request& req, httplib::R
   sendOutcome(res, outcome);
 }
 
-void handleUpdateUser(AuthService& service, const httplib::Request& req, httplib::Response& res) {
+void handleUpdateUser(AuthService& service, const HttpRequest& req, HttpResponse& res) {
   auto outcome = [&]() -> Outcome {
     if (auto key = service.checkApiKey(req); !key) {
       return fail(key.error());
@@ -122,7 +122,7 @@ void handleUpdateUser(AuthService& service, const httplib::Request& req, httplib
   sendOutcome(res, outcome);
 }
 
-void handleLogout(AuthService& service, const httplib::Request& req, httplib::Response& res) {
+void handleLogout(AuthService& service, const HttpRequest& req, HttpResponse& res) {
   auto outcome = [&]() -> Outcome {
     if (auto key = service.checkApiKey(req); !key) {
       return fail(key.error());

@@ -65,7 +65,7 @@ std::string errorRedirect(const std::string& target,
 
 }  // namespace
 
-void handleVerifyLink(AuthService& service, const httplib::Request& req, httplib::Response& res) {
+void handleVerifyLink(AuthService& service, const HttpRequest& req, HttpResponse& res) {
   const std::string token =
       queryParam(req, "token").value_or(queryParam(req, "token_hash").value_or(""));
   const std::string linkType = queryParam(req, "type").value_or("");
@@ -139,7 +139,7 @@ void handleVerifyLink(AuthService& service, const httplib::Request& req, httplib
                    303);
 }
 
-void handleVerifyPost(AuthService& service, const httplib::Request& req, httplib::Response& res) {
+void handleVerifyPost(AuthService& service, const HttpRequest& req, HttpResponse& res) {
   auto outcome = [&]() -> Result<nlohmann::json, AuthError> {
     if (auto key = service.checkApiKey(req); !key) {
       return fail(key.error());

@@ -173,6 +173,34 @@ const std::vector<Setting>& settings() {
        }},
       {"threads", "VELTUMO_THREADS", "threads", "request worker threads (default 8)",
        integer([](Config& c) -> int& { return c.threads; }, 1, 256)},
+      {"io-threads", "VELTUMO_IO_THREADS", "http.ioThreads",
+       "threads that serve the connections (default 2)",
+       integer([](Config& c) -> int& { return c.http.ioThreads; }, 1, 64)},
+      {"max-queued-requests", "VELTUMO_MAX_QUEUED_REQUESTS", "http.maxQueuedRequests",
+       "requests that may wait for a worker; more get 503 with Retry-After (default 512)",
+       integer([](Config& c) -> int& { return c.http.maxQueuedRequests; }, 1, 1000000)},
+      {"max-header-bytes", "VELTUMO_MAX_HEADER_BYTES", "http.maxHeaderBytes",
+       "largest request line and header fields together (default 32768)",
+       [](Config& c, const std::string& v) -> std::optional<std::string> {
+         int value = 0;
+         if (auto error = parseInt(v, 1024, 1024 * 1024, value)) {
+           return error;
+         }
+         c.http.maxHeaderBytes = static_cast<std::size_t>(value);
+         return std::nullopt;
+       }},
+      {"header-timeout", "VELTUMO_HEADER_TIMEOUT", "http.headerTimeoutSeconds",
+       "seconds a client has to send a request's header (default 10)",
+       integer([](Config& c) -> int& { return c.http.headerTimeoutSeconds; }, 1, 3600)},
+      {"body-timeout", "VELTUMO_BODY_TIMEOUT", "http.bodyTimeoutSeconds",
+       "seconds a client has to send a request's body (default 30)",
+       integer([](Config& c) -> int& { return c.http.bodyTimeoutSeconds; }, 1, 3600)},
+      {"keep-alive-timeout", "VELTUMO_KEEP_ALIVE_TIMEOUT", "http.keepAliveTimeoutSeconds",
+       "seconds an idle connection stays open between requests (default 60)",
+       integer([](Config& c) -> int& { return c.http.keepAliveTimeoutSeconds; }, 1, 3600)},
+      {"send-timeout", "VELTUMO_SEND_TIMEOUT", "http.sendTimeoutSeconds",
+       "seconds an answer may go without progress before the connection is closed (default 30)",
+       integer([](Config& c) -> int& { return c.http.sendTimeoutSeconds; }, 1, 3600)},
       {"log-requests", "VELTUMO_LOG_REQUESTS", "logRequests",
        "log each request's method, path and status (default true)",
        [](Config& c, const std::string& v) { return parseBool(v, c.logRequests); }},

@@ -46,6 +46,18 @@ struct RateLimits {
   int signUpsPerIpPerHour = 60;
 };
 
+// What one connection may cost and how long each step may take. Idle and slow connections wait
+// on the I/O threads and never hold a request worker.
+struct HttpLimits {
+  int ioThreads = 2;                       // threads that read and write every connection
+  int maxQueuedRequests = 512;             // requests waiting for a worker; more are answered 503
+  std::size_t maxHeaderBytes = 32 * 1024;  // request line and header fields together (431)
+  int headerTimeoutSeconds = 10;           // from the first byte to the end of the header
+  int bodyTimeoutSeconds = 30;             // to receive the whole body (408)
+  int keepAliveTimeoutSeconds = 60;        // an idle connection between requests
+  int sendTimeoutSeconds = 30;             // an answer that makes no progress
+};
+
 struct Config {
   std::string host = "127.0.0.1";
   int port = 54321;  // 0 picks a free port
@@ -75,6 +87,7 @@ struct Config {
 
   std::size_t maxBodyBytes = 1024 * 1024;
   int threads = 8;
+  HttpLimits http;
   bool logRequests = true;  // method, path and status only
 
   // Public bases the web UI reads from /config.json; derived from publicUrl when empty.

@@ -9,7 +9,7 @@
 namespace veltumo {
 namespace {
 
-void sendFunctionError(httplib::Response& res,
+void sendFunctionError(HttpResponse& res,
                        int status,
                        const std::string& code,
                        const std::string& message) {
@@ -48,10 +48,7 @@ struct AvatarFailure {
         message(status == 401 ? "The account no longer exists." : std::move(error.message)) {}
 };
 
-void handle(ServerContext& context,
-            const httplib::Request& req,
-            httplib::Response& res,
-            bool upload) {
+void handle(ServerContext& context, const HttpRequest& req, HttpResponse& res, bool upload) {
   const char* failedCode = upload ? "AVATAR_UPLOAD_FAILED" : "AVATAR_REMOVE_FAILED";
   auto identity = identifyRequest(req, context);
   if (!identity) {
@@ -109,15 +106,13 @@ void handle(ServerContext& context,
 
 }  // namespace
 
-void registerFunctionRoutes(httplib::Server& server, ServerContext& context) {
-  server.Post("/functions/v1/manage-avatar",
-              [&context](const httplib::Request& req, httplib::Response& res) {
-                handle(context, req, res, true);
-              });
-  server.Delete("/functions/v1/manage-avatar",
-                [&context](const httplib::Request& req, httplib::Response& res) {
-                  handle(context, req, res, false);
-                });
+void registerFunctionRoutes(HttpRouter& server, ServerContext& context) {
+  server.Post("/functions/v1/manage-avatar", [&context](const HttpRequest& req, HttpResponse& res) {
+    handle(context, req, res, true);
+  });
+  server.Delete(
+      "/functions/v1/manage-avatar",
+      [&context](const HttpRequest& req, HttpResponse& res) { handle(context, req, res, false); });
 }
 
 }  // namespace veltumo

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <httplib.h>
-
+#include "http/HttpRouter.h"
 #include "http/ServerContext.h"
 
 namespace veltumo {
@@ -12,6 +11,6 @@ namespace veltumo {
 // The image and the profile's has_avatar/avatar_version change in one transaction run as the
 // user. Success answers 200 {"profile": {...}}; a failure answers a 4xx/5xx {"error": CODE,
 // "message": text}.
-void registerFunctionRoutes(httplib::Server& server, ServerContext& context);
+void registerFunctionRoutes(HttpRouter& server, ServerContext& context);
 
 }  // namespace veltumo

@@ -15,7 +15,7 @@ bool CorsPolicy::allows(const std::string& origin) const {
          std::find(origins_.begin(), origins_.end(), origin) != origins_.end();
 }
 
-bool CorsPolicy::apply(const httplib::Request& req, httplib::Response& res) const {
+bool CorsPolicy::apply(const HttpRequest& req, HttpResponse& res) const {
   const std::string origin = req.get_header_value("Origin");
   const bool preflight = req.method == "OPTIONS" && req.has_header("Access-Control-Request-Method");
   res.set_header("Vary", "Origin");

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include <httplib.h>
+#include "http/HttpRequest.h"
+#include "http/HttpResponse.h"
 
 namespace veltumo {
 
@@ -25,7 +26,7 @@ class CorsPolicy {
   // Adds the CORS headers for an allowed Origin. For a preflight (OPTIONS with
   // Access-Control-Request-Method) it also answers the request: 204 when allowed, 403 otherwise;
   // returns true when the request is fully answered.
-  bool apply(const httplib::Request& req, httplib::Response& res) const;
+  bool apply(const HttpRequest& req, HttpResponse& res) const;
 
  private:
   std::vector<std::string> origins_;

@@ -2,22 +2,22 @@
 
 #include <chrono>
 #include <fstream>
-#include <memory>
 
+#include "http/ByteRanges.h"
 #include "http/SafePath.h"
 
 namespace fs = std::filesystem;
 
 namespace veltumo {
 
-void sendFile(const httplib::Request& req,
-              httplib::Response& res,
+void sendFile(const HttpRequest& req,
+              HttpResponse& res,
               const fs::path& file,
               const std::string& cacheControl) {
   std::error_code ec;
   const auto size = fs::file_size(file, ec);
   const auto modified = fs::last_write_time(file, ec);
-  if (ec) {
+  if (ec || !std::ifstream(file, std::ios::binary)) {
     res.status = 404;
     return;
   }
@@ -31,30 +31,28 @@ void sendFile(const httplib::Request& req,
     res.status = 304;
     return;
   }
-  const std::string type(contentTypeFor(file));
-  auto stream = std::make_shared<std::ifstream>(file, std::ios::binary);
-  if (!*stream) {
-    res.status = 404;
-    return;
+  // Our validator is weak, and If-Range needs a strong one: with If-Range the whole file goes.
+  const RangeDecision range = req.has_header("If-Range")
+                                  ? RangeDecision{}
+                                  : decideRange(req.get_header_value("Range"), size);
+  switch (range.kind) {
+    case RangeDecision::Kind::Unsatisfiable:
+      res.status = 416;
+      res.set_header("Content-Range", "bytes */" + std::to_string(size));
+      return;
+    case RangeDecision::Kind::Partial:
+      res.status = 206;
+      res.set_header("Content-Range", "bytes " + std::to_string(range.first) + "-" +
+                                          std::to_string(range.first + range.length - 1) + "/" +
+                                          std::to_string(size));
+      res.file = FileSlice{file, range.first, range.length};
+      break;
+    case RangeDecision::Kind::Whole:
+      res.status = 200;
+      res.file = FileSlice{file, 0, size};
+      break;
   }
-  res.set_content_provider(
-      static_cast<std::size_t>(size), type,
-      [stream](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-        char buffer[64 * 1024];
-        stream->clear();
-        stream->seekg(static_cast<std::streamoff>(offset));
-        std::size_t left = length;
-        while (left > 0) {
-          const std::size_t want = std::min(left, sizeof buffer);
-          stream->read(buffer, static_cast<std::streamsize>(want));
-          const auto got = static_cast<std::size_t>(stream->gcount());
-          if (got == 0 || !sink.write(buffer, got)) {
-            return false;
-          }
-          left -= got;
-        }
-        return true;
-      });
+  res.set_header("Content-Type", contentTypeFor(file));
 }
 
 }  // namespace veltumo

@@ -1,46 +1,25 @@
 #include "http/HttpServer.h"
 
 #include <array>
-#include <exception>
+#include <chrono>
 #include <string_view>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 
 #include "common/Log.h"
-#include "http/JsonResponse.h"
+#include "http/HttpSession.h"
+#include "http/WorkerPool.h"
 
 namespace veltumo {
 namespace {
 
-std::string statusMessage(int status) {
-  switch (status) {
-    case 400:
-      return "Bad request";
-    case 404:
-      return "Not found";
-    case 405:
-      return "Method not allowed";
-    case 413:
-      return "Request body too large";
-    case 414:
-      return "Request URI too long";
-    case 416:
-      return "Range not satisfiable";
-    default:
-      return status >= 500 ? "Internal server error" : "Request failed";
-  }
-}
-
-std::string statusCode(int status) {
-  switch (status) {
-    case 404:
-      return "not_found";
-    case 413:
-      return "payload_too_large";
-    case 405:
-      return "method_not_allowed";
-    default:
-      return status >= 500 ? "internal_error" : "bad_request";
-  }
-}
+namespace net = boost::asio;
+using boost::system::error_code;
+using tcp = net::ip::tcp;
 
 }  // namespace
 
@@ -55,68 +34,129 @@ bool isApiPath(const std::string& path) {
   return false;
 }
 
-void prepareListener(httplib::Server& server) {
-  server.set_tcp_nodelay(true);
-}
-
-void configureHttpServer(httplib::Server& server,
+void configureHttpServer(HttpRouter& router,
                          const ServerContext& context,
                          std::shared_ptr<const CorsPolicy> cors) {
-  const auto threads = static_cast<std::size_t>(context.config.threads);
-  // httplib owns the queue it gets from this factory and deletes it on shutdown.
-  server.new_task_queue = [threads] {
-    return std::make_unique<httplib::ThreadPool>(threads).release();
-  };
-  server.set_keep_alive_max_count(10000);
-  server.set_keep_alive_timeout(5);
-  server.set_read_timeout(30, 0);
-  server.set_write_timeout(30, 0);
-  server.set_payload_max_length(context.config.maxBodyBytes);
+  router.setCors(std::move(cors));
+  router.setLogRequests(context.config.logRequests);
+  router.setMaxBodyBytes(context.config.maxBodyBytes);
+}
 
-  server.set_pre_routing_handler([cors](const httplib::Request& req, httplib::Response& res) {
-    return cors->apply(req, res) ? httplib::Server::HandlerResponse::Handled
-                                 : httplib::Server::HandlerResponse::Unhandled;
-  });
+// What exists only while the server runs.
+struct HttpServer::Serving {
+  Serving(net::io_context& io, const HttpRouter& router, const Config& config)
+      : workers(static_cast<std::size_t>(config.threads),
+                static_cast<std::size_t>(config.http.maxQueuedRequests)),
+        shared{router, workers, config.http, config.maxBodyBytes},
+        acceptRetry(io) {}
 
-  const std::size_t maxBody = context.config.maxBodyBytes;
-  server.set_error_handler(httplib::Server::HandlerWithResponse(
-      [maxBody](const httplib::Request& req, httplib::Response& res) {
-        if (!res.body.empty() || res.status < 400) {
-          return httplib::Server::HandlerResponse::Unhandled;
-        }
-        HttpError error{res.status, statusCode(res.status), statusMessage(res.status), "", ""};
-        if (res.status == 413) {
-          error.message = "Request body larger than " + std::to_string(maxBody) + " bytes";
-        }
-        if (req.path.rfind("/functions/", 0) == 0) {
-          // Function callers read the failure code from "error".
-          sendJson(res, error.status, {{"error", error.code}, {"message", error.message}});
-        } else {
-          sendError(res, error);
-        }
-        return httplib::Server::HandlerResponse::Handled;
-      }));
+  WorkerPool workers;
+  SessionShared shared;
+  net::steady_timer acceptRetry;
+  std::chrono::steady_clock::time_point lastAcceptWarning{};
+};
 
-  server.set_exception_handler(
-      [](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
-        std::string what = "unknown exception";
-        try {
-          if (ep) {
-            std::rethrow_exception(ep);
-          }
-        } catch (const std::exception& e) {
-          what = e.what();
-        } catch (...) {
-        }
-        logError("handler failed: " + req.method + " " + req.path + ": " + what);
-        sendError(res, HttpError{500, "internal_error", "Internal server error", "", ""});
-      });
+HttpServer::HttpServer() : acceptor_(io_) {}
 
-  if (context.config.logRequests) {
-    server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-      logInfo(req.method + " " + req.path + " " + std::to_string(res.status));
-    });
+HttpServer::~HttpServer() {
+  stop();
+}
+
+Result<int, std::string> HttpServer::listen(const std::string& host, int port) {
+  const std::string where = host + ":" + std::to_string(port);
+  error_code ec;
+  tcp::endpoint endpoint;
+  const auto address = net::ip::make_address(host, ec);
+  if (!ec) {
+    endpoint = tcp::endpoint(address, static_cast<unsigned short>(port));
+  } else {
+    tcp::resolver resolver(io_);
+    const auto found = resolver.resolve(host, std::to_string(port), ec);
+    if (ec || found.empty()) {
+      return fail("cannot listen on " + where + ": unknown host");
+    }
+    endpoint = found.begin()->endpoint();
   }
+  acceptor_.open(endpoint.protocol(), ec);
+  // SO_REUSEADDR only lets a restart bind while old connections linger in TIME_WAIT; Linux still
+  // refuses a second listener on the port. SO_REUSEPORT, which would share it, is never set.
+  if (!ec) {
+    acceptor_.set_option(tcp::acceptor::reuse_address(true), ec);
+  }
+  if (!ec) {
+    acceptor_.bind(endpoint, ec);
+  }
+  if (!ec) {
+    acceptor_.listen(net::socket_base::max_listen_connections, ec);
+  }
+  if (ec == net::error::address_in_use) {
+    error_code ignored;
+    acceptor_.close(ignored);
+    return fail("cannot listen on " + where +
+                ": the address is already in use (is another server running on this port?)");
+  }
+  if (ec) {
+    error_code ignored;
+    acceptor_.close(ignored);
+    return fail("cannot listen on " + where + ": " + ec.message());
+  }
+  return static_cast<int>(acceptor_.local_endpoint().port());
+}
+
+void HttpServer::run(const HttpRouter& router, const Config& config) {
+  if (stopped_ || !acceptor_.is_open()) {
+    return;
+  }
+  serving_ = std::make_unique<Serving>(io_, router, config);
+  running_ = true;
+  accept();
+  std::vector<std::thread> threads;
+  for (int i = 1; i < config.http.ioThreads; ++i) {
+    threads.emplace_back([this] { io_.run(); });
+  }
+  io_.run();
+  for (auto& thread : threads) {
+    thread.join();
+  }
+  error_code ignored;
+  acceptor_.close(ignored);
+  // Running handlers finish; their answers go nowhere, since the connections are not served
+  // any more.
+  serving_->workers.stop();
+  running_ = false;
+}
+
+void HttpServer::stop() {
+  stopped_ = true;
+  io_.stop();
+}
+
+void HttpServer::accept() {
+  acceptor_.async_accept(net::make_strand(io_), [this](error_code ec, tcp::socket socket) {
+    if (ec == net::error::operation_aborted || !acceptor_.is_open()) {
+      return;
+    }
+    if (ec) {
+      // Out of file descriptors, most likely: try again shortly instead of spinning.
+      const auto now = std::chrono::steady_clock::now();
+      if (now - serving_->lastAcceptWarning > std::chrono::seconds(1)) {
+        serving_->lastAcceptWarning = now;
+        logWarn("accepting a connection failed: " + ec.message());
+      }
+      serving_->acceptRetry.expires_after(std::chrono::milliseconds(100));
+      serving_->acceptRetry.async_wait([this](error_code waited) {
+        if (!waited) {
+          accept();
+        }
+      });
+      return;
+    }
+    error_code ignored;
+    // Small answers leave at once instead of waiting for the client's delayed acknowledgement.
+    socket.set_option(tcp::no_delay(true), ignored);
+    std::make_shared<HttpSession>(std::move(socket), serving_->shared)->start();
+    accept();
+  });
 }
 
 }  // namespace veltumo

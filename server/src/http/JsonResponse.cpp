@@ -2,13 +2,13 @@
 
 namespace veltumo {
 
-void sendJson(httplib::Response& res, int status, const nlohmann::json& body) {
+void sendJson(HttpResponse& res, int status, const nlohmann::json& body) {
   res.status = status;
   res.set_content(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
                   kJsonContentType);
 }
 
-void sendError(httplib::Response& res, const HttpError& error) {
+void sendError(HttpResponse& res, const HttpError& error) {
   auto orNull = [](const std::string& text) {
     return text.empty() ? nlohmann::json(nullptr) : nlohmann::json(text);
   };
@@ -19,8 +19,8 @@ void sendError(httplib::Response& res, const HttpError& error) {
             {"hint", orNull(error.hint)}});
 }
 
-std::optional<nlohmann::json> parseJsonBody(const httplib::Request& req,
-                                            httplib::Response& res,
+std::optional<nlohmann::json> parseJsonBody(const HttpRequest& req,
+                                            HttpResponse& res,
                                             const nlohmann::json& emptyValue) {
   if (req.body.empty()) {
     return emptyValue;

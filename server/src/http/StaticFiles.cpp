@@ -30,15 +30,15 @@ nlohmann::json webClientConfig(const Config& config) {
           {"soundBaseUrl", config.soundBaseUrl}};
 }
 
-void registerStaticRoutes(httplib::Server& server, const ServerContext& context) {
+void registerStaticRoutes(HttpRouter& server, const ServerContext& context) {
   const Config& config = context.config;
-  server.Get("/config.json", [&config](const httplib::Request&, httplib::Response& res) {
+  server.Get("/config.json", [&config](const HttpRequest&, HttpResponse& res) {
     sendJson(res, 200, webClientConfig(config));
     res.set_header("Cache-Control", "no-store");
   });
 
   const fs::path root = config.webRoot;
-  server.Get(R"(/.*)", [root](const httplib::Request& req, httplib::Response& res) {
+  server.Get(R"(/.*)", [root](const HttpRequest& req, HttpResponse& res) {
     const std::string& path = req.path;
     if (isApiPath(path) || root.empty()) {
       sendError(res, HttpError{404, "not_found", "Not found", "", ""});

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <httplib.h>
-
+#include "http/HttpRouter.h"
 #include "http/ServerContext.h"
 
 namespace veltumo {
@@ -13,6 +12,6 @@ nlohmann::json webClientConfig(const Config& config);
 // GET /config.json, and the built web edition from config.webRoot: files by path, and
 // index.html for any other non-API path so the client-side router can take it (a missing file
 // with an extension stays a 404). Register last: it catches every GET that no other route took.
-void registerStaticRoutes(httplib::Server& server, const ServerContext& context);
+void registerStaticRoutes(HttpRouter& server, const ServerContext& context);
 
 }  // namespace veltumo

@@ -51,15 +51,15 @@ class CatalogHolder {
   std::shared_ptr<const rest::SchemaCatalog> catalog_;
 };
 
-void sendRestError(httplib::Response& res, const HttpError& error, bool echoProfile) {
+void sendRestError(HttpResponse& res, const HttpError& error, bool echoProfile) {
   sendError(res, error);
   if (echoProfile) {
     res.set_header("Content-Profile", "public");
   }
 }
 
-void handle(const httplib::Request& req,
-            httplib::Response& res,
+void handle(const HttpRequest& req,
+            HttpResponse& res,
             ServerContext& context,
             CatalogHolder& holder) {
   rest::RestRequest request;
@@ -117,14 +117,14 @@ void handle(const httplib::Request& req,
 
 }  // namespace
 
-void registerRestRoutes(httplib::Server& server, ServerContext& context) {
+void registerRestRoutes(HttpRouter& server, ServerContext& context) {
   auto holder = std::make_shared<CatalogHolder>(context.db);
   holder->get();  // read at start-up; retried on the first request if the database was not ready
-  const auto handler = [&context, holder](const httplib::Request& req, httplib::Response& res) {
+  const auto handler = [&context, holder](const HttpRequest& req, HttpResponse& res) {
     handle(req, res, context, *holder);
   };
   // Liveness of the data side for load balancers: 200 while the database answers, else 503.
-  server.Get("/health", [&context](const httplib::Request&, httplib::Response& res) {
+  server.Get("/health", [&context](const HttpRequest&, HttpResponse& res) {
     if (auto pinged = context.db.ping(); !pinged) {
       sendError(res, databaseUnavailable(pinged.error(), "checking health"));
       return;

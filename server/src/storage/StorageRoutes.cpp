@@ -10,7 +10,7 @@ namespace veltumo {
 namespace {
 
 // The error shape of the hosted storage interface.
-void sendStorageError(httplib::Response& res,
+void sendStorageError(HttpResponse& res,
                       int status,
                       const std::string& error,
                       const std::string& message) {
@@ -23,9 +23,9 @@ constexpr const char* kSoundCache = "public, max-age=86400";
 
 }  // namespace
 
-void registerStorageRoutes(httplib::Server& server, ServerContext& context) {
+void registerStorageRoutes(HttpRouter& server, ServerContext& context) {
   server.Get(R"(/storage/v1/object/public/avatars/([^/]+))",
-             [&context](const httplib::Request& req, httplib::Response& res) {
+             [&context](const HttpRequest& req, HttpResponse& res) {
                const std::string name = req.matches[1];
                const std::string userId = name.size() > 5 ? name.substr(0, name.size() - 5) : "";
                auto objectName = avatarObjectName(userId);
@@ -65,7 +65,7 @@ void registerStorageRoutes(httplib::Server& server, ServerContext& context) {
 
   const std::filesystem::path soundsDir = context.config.soundsDir;
   server.Get(R"(/storage/v1/object/public/sounds/(.+))",
-             [soundsDir](const httplib::Request& req, httplib::Response& res) {
+             [soundsDir](const HttpRequest& req, HttpResponse& res) {
                auto file = resolveInsideRoot(soundsDir, req.matches[1].str());
                if (!file) {
                  sendStorageError(res, 404, "not_found", "Object not found");

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <httplib.h>
-
+#include "http/HttpRouter.h"
 #include "http/ServerContext.h"
 
 namespace veltumo {
@@ -10,6 +9,6 @@ namespace veltumo {
 //   /storage/v1/object/public/avatars/<user id>.webp  from storage.objects (ETag, Cache-Control)
 //   /storage/v1/object/public/sounds/<path>           from config.soundsDir (Range requests too)
 // Anything else under /storage/v1 answers 404 JSON.
-void registerStorageRoutes(httplib::Server& server, ServerContext& context);
+void registerStorageRoutes(HttpRouter& server, ServerContext& context);
 
 }  // namespace veltumo

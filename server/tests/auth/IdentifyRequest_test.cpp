@@ -29,13 +29,13 @@ class IdentifyRequestTest : public ::testing::Test {
                          secret);
   }
 
-  httplib::Request request(const std::string& apiKey, const std::string& authorization) {
-    httplib::Request req;
+  HttpRequest request(const std::string& apiKey, const std::string& authorization) {
+    HttpRequest req;
     if (!apiKey.empty()) {
-      req.headers.emplace("apikey", apiKey);
+      req.headers.emplace_back("apikey", apiKey);
     }
     if (!authorization.empty()) {
-      req.headers.emplace("Authorization", authorization);
+      req.headers.emplace_back("Authorization", authorization);
     }
     return req;
   }

@@ -38,7 +38,7 @@ class HttpBehaviourTest : public ::testing::Test {
     config.anonKey = "anon-key-for-tests";
     config.maxBodyBytes = 4096;
     server_ = std::make_unique<testing::InProcessServer>(config, "host=/nonexistent",
-                                                         [](httplib::Server& s, ServerContext& c) {
+                                                         [](HttpRouter& s, ServerContext& c) {
                                                            registerStorageRoutes(s, c);
                                                            registerStaticRoutes(s, c);
                                                          });
@@ -65,7 +65,7 @@ TEST_F(HttpBehaviourTest, PreflightsAreAnsweredOnlyForKnownOrigins) {
   };
   auto client = server_->client();
   for (const auto& c : cases) {
-    httplib::Headers headers = {
+    testing::Headers headers = {
         {"Origin", c.origin},
         {"Access-Control-Request-Method", "POST"},
         {"Access-Control-Request-Headers",
@@ -92,7 +92,7 @@ TEST_F(HttpBehaviourTest, PreflightsAreAnsweredOnlyForKnownOrigins) {
 
 TEST_F(HttpBehaviourTest, AnswersCarryExposedHeadersAndErrorsAreJson) {
   auto client = server_->client();
-  httplib::Headers origin = {{"Origin", "veltumo-app://localhost"}};
+  testing::Headers origin = {{"Origin", "veltumo-app://localhost"}};
 
   auto missing = client.Get("/rest/v1/no_such_route/at/all", origin);
   ASSERT_TRUE(missing);

@@ -3,13 +3,14 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
-#include <httplib.h>
-
 #include "config/Config.h"
+#include "core/HttpTestClient.h"
 #include "db/PgPool.h"
 #include "http/Cors.h"
+#include "http/HttpRouter.h"
 #include "http/HttpServer.h"
 #include "http/ServerContext.h"
 
@@ -19,20 +20,23 @@ namespace veltumo::testing {
 // (configureHttpServer) with the routes a test registers. Stops when destroyed.
 class InProcessServer {
  public:
-  using Registrar = std::function<void(httplib::Server&, ServerContext&)>;
+  using Registrar = std::function<void(HttpRouter&, ServerContext&)>;
 
   InProcessServer(Config config, const std::string& conninfo, const Registrar& registerRoutes)
       : pool_(conninfo, 4) {
     config.logRequests = false;
-    prepareListener(server_);
-    port_ = server_.bind_to_any_port("127.0.0.1");
+    auto port = server_.listen("127.0.0.1", 0);
+    if (!port) {
+      throw std::runtime_error(port.error());
+    }
+    port_ = *port;
     finishConfigForPort(config, port_);
     context_ = std::make_unique<ServerContext>(ServerContext{std::move(config), pool_});
-    configureHttpServer(server_, *context_,
+    configureHttpServer(router_, *context_,
                         std::make_shared<CorsPolicy>(context_->config.corsOrigins));
-    registerRoutes(server_, *context_);
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) {
+    registerRoutes(router_, *context_);
+    thread_ = std::thread([this] { server_.run(router_, context_->config); });
+    while (!server_.isRunning()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
@@ -43,8 +47,8 @@ class InProcessServer {
     thread_.join();
   }
 
-  httplib::Client client() const {
-    httplib::Client c("127.0.0.1", port_);
+  HttpClient client() const {
+    HttpClient c("127.0.0.1", port_);
     c.set_read_timeout(30, 0);
     return c;
   }
@@ -52,7 +56,8 @@ class InProcessServer {
   ServerContext& context() { return *context_; }
 
  private:
-  httplib::Server server_;
+  HttpServer server_;
+  HttpRouter router_;
   PgPool pool_;
   int port_ = 0;
   std::unique_ptr<ServerContext> context_;

@@ -76,7 +76,7 @@ class ManageAvatarTest : public ::testing::Test {
     config.jwtSecret = kSecret;
     config.anonKey = mintAnonKey(kSecret);
     server_ = std::make_unique<testing::InProcessServer>(config, conninfo_,
-                                                         [](httplib::Server& s, ServerContext& c) {
+                                                         [](HttpRouter& s, ServerContext& c) {
                                                            registerFunctionRoutes(s, c);
                                                            registerStorageRoutes(s, c);
                                                          });
@@ -96,7 +96,7 @@ class ManageAvatarTest : public ::testing::Test {
     return id;
   }
 
-  httplib::Headers userHeaders(const std::string& userId) {
+  testing::Headers userHeaders(const std::string& userId) {
     const auto now = static_cast<std::int64_t>(std::time(nullptr));
     const std::string token =
         auth::signJwt({{"sub", userId},
@@ -184,7 +184,7 @@ TEST_F(ManageAvatarTest, FailuresLeaveNoImageAndNoProfileChange) {
 
   struct Case {
     std::string name;
-    httplib::Headers headers;
+    testing::Headers headers;
     std::string body;
     int status;
     std::string code;

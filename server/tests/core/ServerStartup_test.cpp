@@ -11,9 +11,9 @@
 #include <sstream>
 #include <thread>
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "core/HttpTestClient.h"
 #include "core/TempDir.h"
 
 namespace veltumo {
@@ -75,7 +75,7 @@ class ServerProcess {
   }
 
   static bool answers(const nlohmann::json& config) {
-    httplib::Client client(config.value("backendUrl", ""));
+    testing::HttpClient client(config.value("backendUrl", ""));
     client.set_connection_timeout(1, 0);
     auto res = client.Get("/config.json");
     return res && res->status == 200 &&
@@ -98,7 +98,7 @@ class ServerProcess {
 };
 
 std::string getBody(const std::string& backendUrl, const std::string& path) {
-  httplib::Client client(backendUrl);
+  testing::HttpClient client(backendUrl);
   auto res = client.Get(path);
   return res && res->status == 200 ? res->body : "";
 }

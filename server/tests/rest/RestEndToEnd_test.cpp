@@ -154,7 +154,7 @@ class RestEndToEnd : public ::testing::Test {
                      const std::string& target,
                      const std::string& user = kUserA,
                      const json& body = nullptr,
-                     httplib::Headers extra = {}) {
+                     testing::Headers extra = {}) {
     return callRaw(method, target, user, body.is_null() ? "" : body.dump(), std::move(extra));
   }
 
@@ -162,9 +162,9 @@ class RestEndToEnd : public ::testing::Test {
                         const std::string& target,
                         const std::string& user,
                         const std::string& payload,
-                        httplib::Headers extra = {}) {
+                        testing::Headers extra = {}) {
     const std::string anonKey = server_->context().config.anonKey;
-    httplib::Headers headers = {
+    testing::Headers headers = {
         {"apikey", anonKey},
         {"Authorization", "Bearer " + (user.empty() ? anonKey : userToken(user))},
         {"X-Client-Info", "supabase-js/2.109.0; runtime=node"},
@@ -214,7 +214,7 @@ class RestEndToEnd : public ::testing::Test {
   static inline std::string conninfo_;
 };
 
-const httplib::Headers kReturnRow = {{"Prefer", "return=representation"},
+const testing::Headers kReturnRow = {{"Prefer", "return=representation"},
                                      {"Accept", "application/vnd.pgrst.object+json"}};
 
 TEST_F(RestEndToEnd, ReadsWritesAndEmbedsLikeTheClientExpects) {
@@ -335,7 +335,7 @@ TEST_F(RestEndToEnd, ReadsWritesAndEmbedsLikeTheClientExpects) {
 TEST_F(RestEndToEnd, SingleObjectNeedsExactlyOneRowAndRollsBackWrites) {
   ASSERT_EQ(call("POST", "/rest/v1/labels", kUserA, json{{"name", "One"}}).status, 201);
   ASSERT_EQ(call("POST", "/rest/v1/labels", kUserA, json{{"name", "Two"}}).status, 201);
-  const httplib::Headers single = {{"Accept", "application/vnd.pgrst.object+json"}};
+  const testing::Headers single = {{"Accept", "application/vnd.pgrst.object+json"}};
 
   auto none = call("GET", "/rest/v1/labels?select=id&name=eq.Nothing", kUserA, nullptr, single);
   EXPECT_EQ(none.status, 406);

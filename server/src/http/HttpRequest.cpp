@@ -1,0 +1,110 @@
+#include "http/HttpRequest.h"
+
+#include <algorithm>
+
+namespace veltumo {
+namespace {
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  return -1;
+}
+
+std::string percentDecoded(std::string_view text, bool plusIsSpace) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '%' && i + 2 < text.size()) {
+      const int high = hexValue(text[i + 1]);
+      const int low = hexValue(text[i + 2]);
+      if (high >= 0 && low >= 0) {
+        out.push_back(static_cast<char>(high * 16 + low));
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back(plusIsSpace && c == '+' ? ' ' : c);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool sameFieldName(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return lower(x) == lower(y);
+  });
+}
+
+std::string HttpRequest::get_header_value(std::string_view name) const {
+  std::string joined;
+  bool found = false;
+  for (const auto& [field, value] : headers) {
+    if (sameFieldName(field, name)) {
+      if (found) {
+        joined += ", ";
+      }
+      joined += value;
+      found = true;
+    }
+  }
+  return joined;
+}
+
+bool HttpRequest::has_header(std::string_view name) const {
+  return std::any_of(headers.begin(), headers.end(),
+                     [name](const auto& field) { return sameFieldName(field.first, name); });
+}
+
+bool HttpRequest::has_param(std::string_view name) const {
+  return std::any_of(params.begin(), params.end(),
+                     [name](const auto& param) { return param.first == name; });
+}
+
+std::string HttpRequest::get_param_value(std::string_view name) const {
+  for (const auto& [key, value] : params) {
+    if (key == name) {
+      return value;
+    }
+  }
+  return {};
+}
+
+std::string decodePathPart(std::string_view text) {
+  return percentDecoded(text, false);
+}
+
+std::vector<std::pair<std::string, std::string>> decodeQueryParams(std::string_view query) {
+  std::vector<std::pair<std::string, std::string>> params;
+  std::size_t start = 0;
+  while (start < query.size()) {
+    std::size_t end = query.find('&', start);
+    if (end == std::string_view::npos) {
+      end = query.size();
+    }
+    const std::string_view part = query.substr(start, end - start);
+    if (!part.empty()) {
+      const std::size_t eq = part.find('=');
+      if (eq == std::string_view::npos) {
+        params.emplace_back(percentDecoded(part, true), "");
+      } else {
+        params.emplace_back(percentDecoded(part.substr(0, eq), true),
+                            percentDecoded(part.substr(eq + 1), true));
+      }
+    }
+    start = end + 1;
+  }
+  return params;
+}
+
+}  // namespace veltumo
