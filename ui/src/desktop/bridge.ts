@@ -8,7 +8,7 @@ type ArgsOf<C extends DesktopCommandName> = DesktopCommands[C]['args'];
 type ResultOf<C extends DesktopCommandName> = DesktopCommands[C]['result'];
 
 /** Plain text of whatever the host rejected with; the host rejects with strings. */
-function errorText(reason: unknown): string {
+export function errorText(reason: unknown): string {
   if (typeof reason === 'string') return reason;
   if (reason instanceof Error) return reason.message;
   return String(reason);

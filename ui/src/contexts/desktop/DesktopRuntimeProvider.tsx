@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { DEFAULT_GLOBAL_SHORTCUTS, validateGlobalShortcuts } from '../../desktop/accelerators';
-import { ignoreFailure, invoke, listen } from '../../desktop/bridge';
+import { errorText, ignoreFailure, invoke, listen } from '../../desktop/bridge';
 import {
   loadDesktopPreferences,
   storeDesktopPreferences,
@@ -33,10 +33,6 @@ import {
 export const STARTUP_STATE_NOT_APPLIED = 'The system did not apply the requested startup state';
 
 const OK: DesktopOperationResult = { error: null };
-
-function errorText(reason: unknown): string {
-  return typeof reason === 'string' ? reason : reason instanceof Error ? reason.message : String(reason);
-}
 
 
 /**
@@ -149,47 +145,52 @@ export function DesktopRuntimeProvider({ children }: { children: ReactNode }) {
     [update],
   );
 
-  const setLaunchAtStartup = useCallback(
-    async (value: boolean): Promise<DesktopOperationResult> => {
-      const enabled = Boolean(value);
+  /** Runs a host operation, then stores the preferences it answers with; a refusal is the error text. */
+  const askHostThenStore = useCallback(
+    async (ask: () => Promise<Partial<DesktopPreferencesRecord>>): Promise<DesktopOperationResult> => {
+      let change: Partial<DesktopPreferencesRecord>;
       try {
-        const applied = await invoke('set_launch_at_startup', { enabled });
-        if (applied !== enabled) return { error: STARTUP_STATE_NOT_APPLIED };
-        update({ launchAtStartup: applied });
-        return OK;
+        change = await ask();
       } catch (reason) {
         return { error: errorText(reason) };
       }
+      update(change);
+      return OK;
     },
     [update],
   );
 
+  const setLaunchAtStartup = useCallback(
+    (value: boolean) =>
+      askHostThenStore(async () => {
+        const enabled = Boolean(value);
+        const applied = await invoke('set_launch_at_startup', { enabled });
+        if (applied !== enabled) throw STARTUP_STATE_NOT_APPLIED;
+        return { launchAtStartup: applied };
+      }),
+    [askHostThenStore],
+  );
+
   const setStartMinimized = useCallback(
-    async (value: boolean): Promise<DesktopOperationResult> => {
-      const enabled = Boolean(value);
-      try {
+    (value: boolean) =>
+      askHostThenStore(async () => {
+        const enabled = Boolean(value);
         await invoke('set_start_minimized', { enabled });
-        update({ startMinimized: enabled });
-        return OK;
-      } catch (reason) {
-        return { error: errorText(reason) };
-      }
-    },
-    [update],
+        return { startMinimized: enabled };
+      }),
+    [askHostThenStore],
   );
 
   const applyGlobalShortcuts = useCallback(
     async (shortcuts: DesktopShortcutBindings): Promise<DesktopOperationResult> => {
-      try {
+      const result = await askHostThenStore(async () => {
         await invoke('configure_global_shortcuts', { shortcuts });
-      } catch (reason) {
-        return { error: errorText(reason) };
-      }
-      setShortcutRegistrationError(null);
-      update({ globalShortcuts: shortcuts });
-      return OK;
+        return { globalShortcuts: shortcuts };
+      });
+      if (!result.error) setShortcutRegistrationError(null);
+      return result;
     },
-    [update],
+    [askHostThenStore],
   );
 
   const setGlobalShortcut = useCallback(

@@ -1,4 +1,5 @@
 import { createContext, useContext } from 'react';
+import type { DesktopPreferencesRecord } from '../../desktop/desktopPreferences';
 import type { DesktopShortcutBindings, MiniTimerMode } from '../../desktop/records';
 
 /** The answer of a desktop operation the user started: null on success, else the text to show. */
@@ -12,16 +13,9 @@ export type GlobalShortcutMember = keyof DesktopShortcutBindings;
  * The main window's side of the desktop host: the desktop preferences, the operations the settings
  * dialog, the timer screen and the in-app shortcuts use, and the host's start-up registration error.
  */
-export interface DesktopRuntimeValue {
+export interface DesktopRuntimeValue extends DesktopPreferencesRecord {
   /** The UI runs inside the desktop host. */
   isDesktop: boolean;
-  keepRunningInTray: boolean;
-  showTaskbarProgress: boolean;
-  miniTimerMode: MiniTimerMode;
-  miniTimerAlwaysOnTop: boolean;
-  launchAtStartup: boolean;
-  startMinimized: boolean;
-  globalShortcuts: DesktopShortcutBindings;
   setKeepRunningInTray: (value: boolean) => void;
   setShowTaskbarProgress: (value: boolean) => void;
   setMiniTimerMode: (mode: MiniTimerMode) => void;
