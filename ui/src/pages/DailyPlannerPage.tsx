@@ -4,6 +4,7 @@ import { ClearTasksButton } from '../components/daily/ClearTasksButton';
 import { DailyTaskDetailDialog } from '../components/daily/DailyTaskDetailDialog';
 import { DailyTaskEditorDialog } from '../components/daily/DailyTaskEditorDialog';
 import { DailyTaskRow } from '../components/daily/DailyTaskRow';
+import { useDeleteConfirmation } from '../components/reorder/useDeleteConfirmation';
 import { TaskDeleteDialog } from '../components/reorder/TaskDeleteDialog';
 import { useTranslation } from '../contexts/LanguageContext';
 import { useDailyTasks } from '../contexts/weekly/useDailyTasks';
@@ -18,9 +19,10 @@ export default function DailyPlannerPage() {
   const [addFailed, setAddFailed] = useState(false);
   const [detailId, setDetailId] = useState<string | null>(null);
   const [editId, setEditId] = useState<string | null>(null);
-  const [deleteTarget, setDeleteTarget] = useState<{ id: string; title: string; trigger: HTMLElement } | null>(null);
-  const [deleting, setDeleting] = useState(false);
-  const [deleteFailed, setDeleteFailed] = useState(false);
+  const deletion = useDeleteConfirmation<{ id: string; title: string }>(store.deleteTask, (task) => {
+    if (detailId === task.id) setDetailId(null);
+    if (editId === task.id) setEditId(null);
+  });
 
   const completed = store.tasks.filter((task) => task.is_completed).length;
   const detail = store.tasks.find((task) => task.id === detailId) ?? null;
@@ -39,20 +41,6 @@ export default function DailyPlannerPage() {
     }
     setDraft('');
     setEditId(result.data.id);
-  };
-
-  const confirmDelete = async () => {
-    if (!deleteTarget) return;
-    setDeleting(true);
-    const { error } = await store.deleteTask(deleteTarget.id);
-    setDeleting(false);
-    if (error) {
-      setDeleteFailed(true);
-      return;
-    }
-    if (detailId === deleteTarget.id) setDetailId(null);
-    if (editId === deleteTarget.id) setEditId(null);
-    setDeleteTarget(null);
   };
 
   return (
@@ -109,10 +97,7 @@ export default function DailyPlannerPage() {
               onToggle={() => void store.toggleTask(task.id)}
               onOpen={() => setDetailId(task.id)}
               onEdit={() => setEditId(task.id)}
-              onDelete={(trigger) => {
-                setDeleteFailed(false);
-                setDeleteTarget({ id: task.id, title: task.title, trigger });
-              }}
+              onDelete={(trigger) => deletion.ask(task, trigger)}
             />
           ))}
         </ul>
@@ -148,19 +133,12 @@ export default function DailyPlannerPage() {
         />
       )}
       <TaskDeleteDialog
-        task={deleteTarget}
+        {...deletion.dialog}
         title={t('dailyPlanner.deleteConfirmTitle')}
         description={t('dailyPlanner.deleteConfirmDescription')}
-        errorMessage={deleteFailed ? t('dailyPlanner.deleteError') : null}
+        errorMessage={deletion.failed ? t('dailyPlanner.deleteError') : null}
         cancelLabel={t('common.cancel')}
-        confirmLabel={deleting ? t('common.deleting') : t('common.deleteTask')}
-        deleting={deleting}
-        returnFocusElement={deleteTarget?.trigger ?? null}
-        onCancel={() => {
-          setDeleteTarget(null);
-          setDeleteFailed(false);
-        }}
-        onConfirm={() => void confirmDelete()}
+        confirmLabel={deletion.dialog.deleting ? t('common.deleting') : t('common.deleteTask')}
       />
     </div>
   );

@@ -8,6 +8,7 @@ import { startActivityFocus, type StartMode } from '../components/weekly/startAc
 import { focusedMinutesByWeekday, weekBounds, weekdayOf } from '../components/weekly/weekBounds';
 import { WEEKDAY_FULL_KEYS } from '../components/weekly/weekdayKeys';
 import { WeekGrid } from '../components/weekly/WeekGrid';
+import { useDeleteConfirmation } from '../components/reorder/useDeleteConfirmation';
 import { TaskDeleteDialog } from '../components/reorder/TaskDeleteDialog';
 import { useTranslation } from '../contexts/LanguageContext';
 import { useAuth } from '../contexts/auth/AuthContext';
@@ -34,9 +35,7 @@ export default function WeeklyTasksPage() {
   const [view, setView] = useState<'day' | 'week'>('day');
   const [selectedDay, setSelectedDay] = useState(today);
   const [editor, setEditor] = useState<EditorTarget | null>(null);
-  const [deleteTarget, setDeleteTarget] = useState<{ activity: WeeklyActivity; trigger: HTMLElement } | null>(null);
-  const [deleting, setDeleting] = useState(false);
-  const [deleteFailed, setDeleteFailed] = useState(false);
+  const deletion = useDeleteConfirmation<WeeklyActivity>(store.deleteTask);
   const [resetting, setResetting] = useState(false);
   const [resetFailed, setResetFailed] = useState(false);
   const [reorderFailed, setReorderFailed] = useState(false);
@@ -60,10 +59,7 @@ export default function WeeklyTasksPage() {
   const rowActions = {
     onToggle: (activity: WeeklyActivity) => void store.toggleTask(activity.id),
     onEdit: (activity: WeeklyActivity) => setEditor({ activity }),
-    onDelete: (activity: WeeklyActivity, trigger: HTMLButtonElement) => {
-      setDeleteFailed(false);
-      setDeleteTarget({ activity, trigger });
-    },
+    onDelete: (activity: WeeklyActivity, trigger: HTMLButtonElement) => deletion.ask(activity, trigger),
     onStart: (activity: WeeklyActivity, mode: StartMode | null) => {
       if (startActivityFocus(activity, timer, mode) === 'edit') setEditor({ activity });
       else navigate('/timer');
@@ -110,15 +106,6 @@ export default function WeeklyTasksPage() {
     const { error } = await store.resetWeek();
     setResetting(false);
     setResetFailed(Boolean(error));
-  };
-
-  const confirmDelete = async () => {
-    if (!deleteTarget) return;
-    setDeleting(true);
-    const { error } = await store.deleteTask(deleteTarget.activity.id);
-    setDeleting(false);
-    if (error) setDeleteFailed(true);
-    else setDeleteTarget(null);
   };
 
   const dayActivities = activitiesOfDay(store.tasks, selectedDay);
@@ -232,19 +219,12 @@ export default function WeeklyTasksPage() {
         />
       )}
       <TaskDeleteDialog
-        task={deleteTarget?.activity ?? null}
+        {...deletion.dialog}
         title={t('weeklyTasks.deleteConfirmTitle')}
         description={t('weeklyTasks.deleteConfirmDescription')}
-        errorMessage={deleteFailed ? t('weeklyTasks.deleteError') : null}
+        errorMessage={deletion.failed ? t('weeklyTasks.deleteError') : null}
         cancelLabel={t('common.cancel')}
-        confirmLabel={deleting ? t('common.deleting') : t('common.deleteActivity')}
-        deleting={deleting}
-        returnFocusElement={deleteTarget?.trigger ?? null}
-        onCancel={() => {
-          setDeleteTarget(null);
-          setDeleteFailed(false);
-        }}
-        onConfirm={() => void confirmDelete()}
+        confirmLabel={deletion.dialog.deleting ? t('common.deleting') : t('common.deleteActivity')}
       />
     </div>
   );
