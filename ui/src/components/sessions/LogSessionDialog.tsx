@@ -3,7 +3,7 @@ import { useTranslation } from '../../contexts/LanguageContext';
 import { useCategories } from '../../contexts/categories/useCategories';
 import { localDayKey } from '../../contexts/sessions/dayKey';
 import type { ManualSessionInput } from '../../contexts/sessions/useSessionList';
-import { categoryDisplayName } from '../categories/categoryDisplay';
+import { CategoryOptions } from '../categories/CategoryOptions';
 import { DialogFrame } from '../dialog/DialogFrame';
 import { NumericField } from '../numeric/NumericField';
 import { useNumericField } from '../numeric/useNumericField';
@@ -156,14 +156,7 @@ export function LogSessionDialog({ onSave, onClose }: LogSessionDialogProps) {
               setCategoryMissing(false);
             }}
           >
-            <option value="" disabled>
-              {t('manualEntry.selectCategory')}
-            </option>
-            {categories.map((category) => (
-              <option key={category.id} value={category.id}>
-                {categoryDisplayName(category.name, t)}
-              </option>
-            ))}
+            <CategoryOptions categories={categories} placeholder={t('manualEntry.selectCategory')} placeholderDisabled />
           </select>
           {showCategoryMessage && (
             <p role="alert" className="text-xs text-clay">

@@ -2,7 +2,7 @@ import { useId } from 'react';
 import { useTranslation } from '../../contexts/LanguageContext';
 import { useCategories } from '../../contexts/categories/useCategories';
 import { CategoryControls } from '../categories/CategoryControls';
-import { categoryDisplayName } from '../categories/categoryDisplay';
+import { CategoryOptions } from '../categories/CategoryOptions';
 
 export interface CategorySelectorProps {
   selectedCategoryId: string | null;
@@ -43,12 +43,7 @@ export function CategorySelector({ selectedCategoryId, onSelect, touched, onTouc
           onSelect(event.target.value || null);
         }}
       >
-        <option value="">{t('timer.selectCategory')}</option>
-        {categories.map((category) => (
-          <option key={category.id} value={category.id}>
-            {categoryDisplayName(category.name, t)}
-          </option>
-        ))}
+        <CategoryOptions categories={categories} placeholder={t('timer.selectCategory')} />
       </select>
       {hint && (
         <p id={hintId} className="text-xs text-espresso-soft">

@@ -4,7 +4,7 @@ import { useTranslation } from '../../contexts/LanguageContext';
 import { useCategories } from '../../contexts/categories/useCategories';
 import type { ActivityInput, StoreResult } from '../../data/weeklyActivitiesStore';
 import type { WeeklyActivity } from '../../data/weeklyActivityRules';
-import { categoryDisplayName } from '../categories/categoryDisplay';
+import { CategoryOptions } from '../categories/CategoryOptions';
 import { DialogFrame } from '../dialog/DialogFrame';
 import { checkWholeNumber, numericMessage } from '../numeric/wholeNumber';
 import { WEEKDAY_FULL_KEYS } from './weekdayKeys';
@@ -109,14 +109,7 @@ export function ActivityEditorDialog({
             }}
             onBlur={() => setCategoryTouched(true)}
           >
-            <option value="" disabled>
-              {t('weeklyTasks.selectCategory')}
-            </option>
-            {categories.map((category) => (
-              <option key={category.id} value={category.id}>
-                {categoryDisplayName(category.name, t)}
-              </option>
-            ))}
+            <CategoryOptions categories={categories} placeholder={t('weeklyTasks.selectCategory')} placeholderDisabled />
           </select>
           {categoryMissing && <span className="text-sm text-clay">{t('weeklyTasks.categoryRequired')}</span>}
         </label>
