@@ -11,6 +11,9 @@ vi.mock('../data/supabaseClient', () => ({
 
 import { AppRoutes } from './AppRoutes';
 
+// The home page greets the signed-in user by name.
+const HOME_GREETING = /^Good (morning|afternoon|evening), Ana$/;
+
 function fake() {
   return backend.current!;
 }
@@ -75,7 +78,7 @@ describe('route gate', () => {
     expect(screen.queryByRole('navigation')).toBeNull();
 
     await act(async () => screen.getByRole('button', { name: 'Try again' }).click());
-    expect(await screen.findByRole('heading', { name: '[ DASHBOARD ]' })).toBeInTheDocument();
+    expect(await screen.findByRole('heading', { name: HOME_GREETING })).toBeInTheDocument();
     expect(fake().client.rpc).toHaveBeenCalledTimes(2);
 
     await act(async () => screen.getByRole('button', { name: 'Open account menu' }).click());
@@ -94,7 +97,7 @@ describe('route gate', () => {
     signIn('u1', 'INITIAL_SESSION');
     signIn('u2');
     await act(async () => finishFirst({ data: null, error: null }));
-    expect(screen.queryByRole('heading', { name: '[ DASHBOARD ]' })).toBeNull();
+    expect(screen.queryByRole('heading', { name: HOME_GREETING })).toBeNull();
     expect(screen.getByRole('status', { name: 'Loading…' })).toBeInTheDocument();
   });
 
@@ -104,7 +107,7 @@ describe('route gate', () => {
     window.localStorage.setItem('deep-work-theme', 'forest');
     renderAt('/app', <AppRoutes />);
     signIn('u1', 'INITIAL_SESSION');
-    await screen.findByRole('heading', { name: '[ DASHBOARD ]' });
+    await screen.findByRole('heading', { name: HOME_GREETING });
     expect(window.localStorage.getItem('deepwork_timer_state')).toBeNull();
     expect(window.localStorage.getItem('focus_last_category')).toBeNull();
     expect(window.localStorage.getItem('deep-work-theme')).toBe('forest');
