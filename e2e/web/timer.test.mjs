@@ -162,4 +162,28 @@ describe('timer page', () => {
     // The session is over, so the strip stays away although the floating window is gone.
     assert.equal(await page.getByTestId('global-mini-timer').count(), 0);
   });
+
+  test('a running Pomodoro with its controls faded runs no animation between its ticks', async () => {
+    const { page } = await signedUpPage();
+    await page.goto('/timer');
+    await createCategory(page, 'Etudes');
+    await page.getByRole('button', { name: 'Start focus' }).click();
+    await page.getByRole('heading', { name: 'Active session' }).waitFor();
+    await page.clock.fastForward('00:16');
+    await page.locator('[data-zen="true"]').waitFor();
+    await page.clock.runFor(2_000);
+
+    // Across several ticks, at each quarter second: nothing on the page is animating. The clock
+    // and the ring change once a second and are drawn at once.
+    const running = [];
+    for (let step = 0; step < 16; step += 1) {
+      await page.clock.runFor(250);
+      running.push(
+        ...(await page.evaluate(() =>
+          document.getAnimations().map((animation) => `${animation.constructor.name} on ${animation.effect?.target?.tagName}`),
+        )),
+      );
+    }
+    assert.deepEqual(running, []);
+  });
 });

@@ -3,7 +3,6 @@ import { useTheme } from '../../contexts/ThemeContext';
 import { THEME_COLORS } from '../../theme/themes';
 import { formatClock } from '../../timer/clock';
 import { clockSizeStep } from './clockSize';
-import { usePrefersReducedMotion } from './usePrefersReducedMotion';
 
 const SIZE = 340;
 const STROKE = 10;
@@ -32,11 +31,14 @@ const TICKS = [
   { x1: STROKE / 2, y1: CENTER, x2: STROKE * 1.25, y2: CENTER },
 ];
 
-/** The timer ring: a clockwise arc from the top over the track, with the clock inside. */
+/**
+ * The timer ring: a clockwise arc from the top over the track, with the clock inside. The arc steps
+ * once a second with the clock and is never eased: an easing would redraw the ring a dozen times a
+ * second for the whole session.
+ */
 export function ProgressRing({ fraction, isBreak, dimmed, label, seconds, children }: ProgressRingProps) {
   const { theme } = useTheme();
   const colors = THEME_COLORS[theme] ?? THEME_COLORS.dark;
-  const reducedMotion = usePrefersReducedMotion();
   const bounded = fraction === null ? null : Math.min(1, Math.max(0, fraction));
 
   return (
@@ -56,7 +58,6 @@ export function ProgressRing({ fraction, isBreak, dimmed, label, seconds, childr
             strokeDashoffset={CIRCUMFERENCE * (1 - bounded)}
             transform={`rotate(-90 ${CENTER} ${CENTER})`}
             opacity={dimmed ? 0.55 : 1}
-            style={{ transition: reducedMotion ? 'none' : 'stroke-dashoffset 0.2s linear' }}
           />
         )}
         {TICKS.map((tick, index) => (

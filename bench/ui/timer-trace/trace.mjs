@@ -1,0 +1,64 @@
+// Traces the running timer screen in headless Chromium and sums, per second of trace, the main
+// thread's scripting and rendering time and the number of paints.
+
+import { startApp, uniqueEmail } from '../../../e2e/web/harness.mjs';
+
+const TRACE_SECONDS = Number(process.env.TRACE_SECONDS ?? 20);
+const FADE_WAIT_MS = 17_000; // the session view hides its chrome after 15 s without input
+
+const SCRIPTING = new Set(['EvaluateScript', 'FunctionCall', 'TimerFire', 'EventDispatch', 'FireAnimationFrame', 'RunMicrotasks', 'V8.Execute']);
+const RENDERING = new Set(['UpdateLayoutTree', 'Layout', 'PrePaint', 'Paint', 'Layerize', 'UpdateLayer', 'CompositeLayers', 'RasterTask', 'Commit', 'PaintImage']);
+
+/** Sums complete ("X") events by kind on the renderer main thread, counting only outermost ones per kind. */
+function summarise(events) {
+  const main = events.find((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
+  const onMain = events.filter((e) => main && e.pid === main.pid && e.tid === main.tid && e.ph === 'X');
+  const sum = (kinds) => {
+    let total = 0;
+    let openUntil = 0;
+    for (const event of onMain.filter((e) => kinds.has(e.name)).sort((a, b) => a.ts - b.ts)) {
+      if (event.ts >= openUntil) {
+        total += event.dur ?? 0;
+        openUntil = event.ts + (event.dur ?? 0);
+      }
+    }
+    return total / 1000;
+  };
+  const paints = onMain.filter((e) => e.name === 'Paint').length;
+  const byName = new Map();
+  for (const event of onMain) byName.set(event.name, (byName.get(event.name) ?? 0) + (event.dur ?? 0) / 1000);
+  const top = [...byName].sort((a, b) => b[1] - a[1]).slice(0, 12);
+  return { scripting: sum(SCRIPTING), rendering: sum(RENDERING), paints, top };
+}
+
+const app = await startApp();
+try {
+  const page = await app.newPage();
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await page.goto('/login?mode=signup');
+  await page.getByLabel('Display name').fill('Bench');
+  await page.getByLabel('Email').fill(uniqueEmail());
+  await page.getByLabel('Password').fill('correct-horse-1');
+  await page.getByRole('button', { name: 'Create a free account' }).click();
+  await page.waitForURL((url) => url.pathname === '/app');
+  await page.goto('/timer');
+  await page.getByRole('button', { name: 'Start focus' }).click();
+  await page.getByRole('heading', { name: 'Active session' }).waitFor();
+  await page.mouse.move(5, 795);
+  await page.waitForTimeout(FADE_WAIT_MS);
+
+  const browser = page.context().browser();
+  await browser.startTracing(page, { categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline'] });
+  await page.waitForTimeout(TRACE_SECONDS * 1000);
+  const trace = JSON.parse((await browser.stopTracing()).toString('utf8'));
+  const { scripting, rendering, paints, top } = summarise(trace.traceEvents ?? trace);
+  const per = (value) => (value / TRACE_SECONDS).toFixed(2);
+  console.log(`running timer screen, ${TRACE_SECONDS} s traced in headless Chromium`);
+  console.log(`  scripting  ${per(scripting)} ms/s`);
+  console.log(`  rendering  ${per(rendering)} ms/s`);
+  console.log(`  together   ${per(scripting + rendering)} ms/s (target <= 1 ms/s)`);
+  console.log(`  paints     ${per(paints)} /s (one shown second: 1 /s)`);
+  if (process.env.TRACE_DETAIL) for (const [name, ms] of top) console.log(`    ${name.padEnd(28)} ${per(ms)} ms/s`);
+} finally {
+  await app.stop();
+}
