@@ -542,6 +542,9 @@ export class TimerEngine {
   start = (options?: { countdownSeconds?: number }): void => {
     const requested = options?.countdownSeconds;
     const countdown = typeof requested === 'number' && requested > 0 ? Math.round(requested) : null;
+    // Shortcuts and host actions may ask again while the clock runs; restarting would throw the run
+    // away. Only a Pomodoro asked to run an explicit length starts over.
+    if (this.state.isRunning && (isCountMode(this.state) || countdown === null)) return;
     if (!this.state.categoryId && this.services.categories.length > 0) {
       const last = this.env.storage.get(TIMER_KEYS.lastCategory) || null;
       this.selectCategory(fallbackCategoryId(this.services.categories, null, last));

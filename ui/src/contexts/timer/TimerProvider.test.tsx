@@ -6,6 +6,7 @@ import { useShellTimerState } from '../shellServices';
 import { TimerShellBridge } from '../../components/timer/TimerShellBridge';
 import { useDesktopSummary } from './useDesktopSummary';
 import { useTimerClock, useTimerStatus } from './useTimer';
+import type { TimerContextValue } from './timerTypes';
 import { category, fakeServices, jumpClock, mountTimer, setPageHidden, storageKey } from './timerHarness';
 
 vi.mock('../auth/AuthContext', () => ({ useAuth: () => ({ user: { id: 'u1' } }) }));
@@ -196,6 +197,23 @@ describe('ending a phase by hand', () => {
       endedAt: iso(T0 + 90_500),
     });
     expect(app.timer).toMatchObject({ isRunning: false, secondsElapsed: 0 });
+  });
+});
+
+describe('starting and pausing', () => {
+  it.each([
+    { mode: 'free', begin: (t: TimerContextValue) => t.switchMode('free'), shown: 60 },
+    { mode: 'countdown', begin: (t: TimerContextValue) => t.startFreeCountdown(10), shown: 540 },
+    { mode: 'pomodoro', begin: () => {}, shown: 50 * 60 - 60 },
+  ])('start while a $mode clock runs keeps the run going', ({ begin, shown }) => {
+    const app = mountTimer();
+    app.run(begin);
+    app.run((t) => t.start());
+    app.advance(30_500);
+    app.run((t) => t.start());
+    app.advance(29_500);
+    const { mode, secondsLeft, stopwatchDisplaySeconds } = app.timer;
+    expect(mode === 'pomodoro' ? secondsLeft : stopwatchDisplaySeconds).toBe(shown);
   });
 });
 
