@@ -584,7 +584,14 @@ export class TimerEngine {
     const now = this.env.now();
     if (isCountMode(s)) {
       const elapsed = liveElapsedSeconds(s, now);
-      this.update({ isRunning: false, endsAt: null, secondsElapsed: elapsed, accumulatedSeconds: elapsed });
+      // The run ends here: `phaseStartAt` less the counted time is where the counting began.
+      this.update({
+        isRunning: false,
+        endsAt: null,
+        secondsElapsed: elapsed,
+        accumulatedSeconds: elapsed,
+        phaseStartAt: now,
+      });
     } else {
       const secondsLeft = secondsUntil(s.endsAt, now) ?? liveSecondsLeft(s, now);
       this.update({ isRunning: false, endsAt: null, secondsLeft });
@@ -724,6 +731,7 @@ export class TimerEngine {
         const elapsed = liveElapsedSeconds(s, now);
         next.secondsElapsed = elapsed;
         next.accumulatedSeconds = elapsed;
+        next.phaseStartAt = now;
       } else {
         next.secondsLeft = liveSecondsLeft(s, now);
       }

@@ -167,6 +167,34 @@ describe('ending a phase by hand', () => {
     expect(app.sessions[0]).toMatchObject({ startedAt: iso(T0 + 10 * MIN), endedAt: iso(T0 + 35 * MIN) });
   });
 
+  it.each([
+    { name: 'paused after one run', runs: [[10, 30]], exitAt: 35, start: 10 },
+    { name: 'paused after two runs', runs: [[0, 10], [20, 30]], exitAt: 35, start: 10 },
+    { name: 'running its second run', runs: [[0, 10], [20, 40]], exitAt: 30, start: 10 },
+  ])('leaving a count-up $name dates it from the minutes actually run', ({ runs, exitAt, start }) => {
+    const app = mountTimer();
+    app.run((t) => t.switchMode('free'));
+    let at = 0;
+    for (const [from, to] of runs) {
+      app.advance((from - at) * MIN);
+      app.run((t) => t.start());
+      const until = Math.min(to, exitAt);
+      app.advance((until - from) * MIN);
+      if (until === to) app.run((t) => t.pause());
+      at = until;
+    }
+    app.advance((exitAt - at) * MIN);
+    app.run((t) => t.exitSession());
+    expect(app.sessions).toHaveLength(1);
+    expect(app.sessions[0]).toMatchObject({
+      sessionType: 'timer',
+      durationMinutes: 20,
+      startedAt: iso(T0 + start * MIN),
+      endedAt: iso(T0 + exitAt * MIN),
+      isManual: true,
+    });
+  });
+
   it('finishEarly in a count mode that never started does nothing', () => {
     const app = mountTimer();
     app.run((t) => t.switchMode('free'));
