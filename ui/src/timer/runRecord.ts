@@ -34,6 +34,8 @@ export interface RunRecord {
   endsAt: number | null;
   phaseStartAt: number | null;
   accumulatedSeconds: number;
+  /** A stopped clock's part of a second beyond its whole seconds; absent in older records. */
+  subSecondMs?: number;
   schemaVersion: number;
   savedAt: number;
 }
@@ -61,6 +63,7 @@ export function buildRunRecord(state: EngineState, now: number): RunRecord {
     endsAt: running && isValidTimestamp(state.endsAt) ? state.endsAt : null,
     phaseStartAt: running && isValidTimestamp(state.phaseStartAt) ? state.phaseStartAt : null,
     accumulatedSeconds: countMode ? state.accumulatedSeconds : 0,
+    subSecondMs: running ? 0 : state.subSecondMs,
     schemaVersion: RUN_RECORD_SCHEMA_VERSION,
     savedAt: now,
   };
@@ -141,6 +144,12 @@ export function restoreRunRecord(saved: Record<string, unknown>, context: Restor
   let secondsLeft = wholeNumber(saved.secondsLeft) ?? settings.workMinutes * 60;
   if (wasRunning) secondsLeft = secondsUntil(endsAt, now) ?? secondsLeft;
 
+  const savedSubSecond = saved.subSecondMs;
+  const subSecondMs =
+    !wasRunning && typeof savedSubSecond === 'number' && savedSubSecond >= 0 && savedSubSecond < 1000
+      ? savedSubSecond
+      : 0;
+
   let secondsElapsed = savedElapsed;
   if (wasRunning && countMode) {
     secondsElapsed = countUp
@@ -163,6 +172,7 @@ export function restoreRunRecord(saved: Record<string, unknown>, context: Restor
     workSessionsCompleted: wholeNumber(saved.workSessionsCompleted) ?? 0,
     categoryId: text(saved.categoryId) ?? context.lastCategoryId,
     accumulatedSeconds,
+    subSecondMs,
     secondsLeft,
     secondsElapsed,
     isRunning: wasRunning,

@@ -9,7 +9,7 @@ import type {
   TimerSettings,
 } from '../contexts/timer/timerTypes';
 import type { AlertService, FocusSessionRecord, SessionRecorder } from '../contexts/timerServices';
-import { deadlineFor, isValidTimestamp, secondsUntil } from './clock';
+import { deadlineFor, isValidTimestamp } from './clock';
 import { fallbackCategoryId } from './categoryFallback';
 import { createDeadlineScheduler, type DeadlineScheduler, type SchedulerTimers } from './deadlineScheduler';
 import { DESKTOP_RECONCILE_EVENT } from './hostActions';
@@ -22,7 +22,14 @@ import {
   type EngineState,
 } from './engineState';
 import { deriveStatus } from './derivedStatus';
-import { currentPhaseSeconds, liveElapsedSeconds, liveSecondsLeft, workSecondsUsed } from './liveValues';
+import {
+  currentPhaseSeconds,
+  liveElapsedSeconds,
+  liveSecondsLeft,
+  phaseWasRun,
+  stoppedClock,
+  workSecondsUsed,
+} from './liveValues';
 import { queueWorkMinutes } from './pomodoroQueue';
 import { buildRunRecord, parseRunRecord, restoreRunRecord } from './runRecord';
 import {
@@ -193,7 +200,7 @@ export class TimerEngine {
     delete next.secondsElapsed;
     const candidate = {
       ...next,
-      phaseUsed: state.secondsLeft < currentPhaseSeconds(state),
+      phaseUsed: phaseWasRun(state),
       hasElapsed: state.secondsElapsed > 0,
     } as EngineShape;
     if (previous) {
@@ -244,7 +251,9 @@ export class TimerEngine {
       state.workSessionsCompleted,
       state.endsAt,
       state.phaseStartAt,
-      state.isRunning ? null : [state.secondsLeft, state.secondsElapsed, state.accumulatedSeconds],
+      state.isRunning
+        ? null
+        : [state.secondsLeft, state.secondsElapsed, state.accumulatedSeconds, state.subSecondMs],
     ]);
   }
 
@@ -427,6 +436,7 @@ export class TimerEngine {
       ...s,
       endsAt: null,
       isRunning: false,
+      subSecondMs: 0,
       workSessionsCompleted,
       pendingPhaseTransition: null,
       sessionCompletion: null,
@@ -514,6 +524,7 @@ export class TimerEngine {
         categoryId: s.categoryId,
       },
       accumulatedSeconds: 0,
+      subSecondMs: 0,
       secondsElapsed: 0,
       freeCountdownTarget: null,
       completionKey: key,
@@ -557,11 +568,14 @@ export class TimerEngine {
       pendingPhaseTransition: null,
       sessionCompletion: null,
       isRunning: true,
+      subSecondMs: 0,
     };
+    // The part of a second run before a pause carries into this run.
+    const carried = s.subSecondMs;
     if (isCountMode(s)) {
-      next.phaseStartAt = now;
+      next.phaseStartAt = now - carried;
       next.endsAt = isCountdown(s)
-        ? deadlineFor(now, Math.max(0, (s.freeCountdownTarget ?? 0) - s.secondsElapsed))
+        ? deadlineFor(now - carried, Math.max(0, (s.freeCountdownTarget ?? 0) - s.secondsElapsed))
         : null;
     } else {
       next.pomodoroCycleActive = true;
@@ -571,8 +585,8 @@ export class TimerEngine {
         next.secondsLeft = countdown;
         next.endsAt = deadlineFor(now, countdown);
       } else {
-        next.phaseStartAt = now - (currentPhaseSeconds(s) - s.secondsLeft) * 1000;
-        next.endsAt = deadlineFor(now, s.secondsLeft);
+        next.endsAt = now + Math.max(0, s.secondsLeft * 1000 - carried);
+        next.phaseStartAt = next.endsAt - currentPhaseSeconds(s) * 1000;
       }
     }
     this.commit(next);
@@ -582,19 +596,19 @@ export class TimerEngine {
     const s = this.state;
     if (!s.isRunning) return;
     const now = this.env.now();
+    const { seconds, subSecondMs } = stoppedClock(s, now);
     if (isCountMode(s)) {
-      const elapsed = liveElapsedSeconds(s, now);
       // The run ends here: `phaseStartAt` less the counted time is where the counting began.
       this.update({
         isRunning: false,
         endsAt: null,
-        secondsElapsed: elapsed,
-        accumulatedSeconds: elapsed,
+        secondsElapsed: seconds,
+        accumulatedSeconds: seconds,
+        subSecondMs,
         phaseStartAt: now,
       });
     } else {
-      const secondsLeft = secondsUntil(s.endsAt, now) ?? liveSecondsLeft(s, now);
-      this.update({ isRunning: false, endsAt: null, secondsLeft });
+      this.update({ isRunning: false, endsAt: null, secondsLeft: seconds, subSecondMs });
     }
   };
 
@@ -610,6 +624,7 @@ export class TimerEngine {
       pomodoroCycleCompletion: null,
       workSessionsCompleted: 0,
       pomodoroCycleActive: s.mode === 'pomodoro',
+      subSecondMs: 0,
     };
     if (isCountMode(s)) {
       next.secondsElapsed = 0;
@@ -677,6 +692,7 @@ export class TimerEngine {
       endsAt: null,
       secondsElapsed: 0,
       accumulatedSeconds: 0,
+      subSecondMs: 0,
       freeCountdownTarget: null,
     });
     const result = pending ? await pending : { data: null, error: null };
@@ -690,7 +706,7 @@ export class TimerEngine {
     if (isCountMode(s)) {
       const elapsed = liveElapsedSeconds(s, now);
       const start = isValidTimestamp(s.phaseStartAt)
-        ? s.phaseStartAt - s.accumulatedSeconds * 1000
+        ? s.phaseStartAt - s.accumulatedSeconds * 1000 - s.subSecondMs
         : now - elapsed * 1000;
       this.record('timer', elapsed / 60, start, now, true);
     } else if (s.phase === 'work') {
@@ -716,6 +732,7 @@ export class TimerEngine {
       freeCountdownTarget: null,
       secondsElapsed: 0,
       accumulatedSeconds: 0,
+      subSecondMs: 0,
       phase: 'work',
       secondsLeft: s.settings.workMinutes * 60,
     });
@@ -725,7 +742,8 @@ export class TimerEngine {
     const s = this.state;
     if (mode === s.mode) return;
     const now = this.env.now();
-    const next: EngineState = { ...s, isRunning: false, endsAt: null, mode };
+    // The part of a second belongs to the clock left behind.
+    const next: EngineState = { ...s, isRunning: false, endsAt: null, mode, subSecondMs: 0 };
     if (s.isRunning) {
       if (isCountMode(s)) {
         const elapsed = liveElapsedSeconds(s, now);
@@ -759,6 +777,7 @@ export class TimerEngine {
       secondsLeft: s.mode === 'pomodoro' && s.isRunning ? liveSecondsLeft(s, now) : s.secondsLeft,
       secondsElapsed: 0,
       accumulatedSeconds: 0,
+      subSecondMs: 0,
       freeCountdownTarget: target,
       activeTaskId: options.taskId ?? null,
       activeTaskTitle: options.taskTitle ?? null,
@@ -791,6 +810,7 @@ export class TimerEngine {
       pomodoroQueueIndex: 0,
       phase: first ? first.phase : 'work',
       secondsLeft: first ? first.minutes * 60 : s.settings.workMinutes * 60,
+      subSecondMs: 0,
     });
   };
 
@@ -814,6 +834,7 @@ export class TimerEngine {
       workSessionsCompleted: 0,
       phase: 'work',
       secondsLeft: s.settings.workMinutes * 60,
+      subSecondMs: 0,
       completionKey: null,
     });
   };
@@ -828,6 +849,7 @@ export class TimerEngine {
     if (same) return;
     const patch: Partial<EngineState> = { settings };
     if (!s.isRunning && s.mode === 'pomodoro') {
+      patch.subSecondMs = 0;
       if (s.pomodoroQueue && !s.pomodoroCycleActive) {
         patch.pomodoroQueue = null;
         patch.pomodoroQueueIndex = 0;

@@ -125,6 +125,7 @@ describe('session view', () => {
 
   it.each([
     ['focus_running', { phase: 'work', isRunning: true, secondsLeft: 2000 }, ['Complete', 'Restart']],
+    ['focus_paused', { phase: 'work', secondsLeft: 3000, phaseUsed: true }, ['Complete', 'Restart']],
     ['focus_complete', { phase: 'short_break', secondsLeft: 600 }, ['Skip break']],
     ['break_running', { phase: 'short_break', isRunning: true, secondsLeft: 300 }, ['Skip break', 'Restart']],
   ] as const)('in pomodoro %s offers the right extra options', async (status, state, expected) => {

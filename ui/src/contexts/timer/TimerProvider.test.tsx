@@ -243,6 +243,44 @@ describe('starting and pausing', () => {
     const { mode, secondsLeft, stopwatchDisplaySeconds } = app.timer;
     expect(mode === 'pomodoro' ? secondsLeft : stopwatchDisplaySeconds).toBe(shown);
   });
+
+  it.each([
+    { mode: 'pomodoro', begin: () => {}, runMs: 2_500, shown: 50 * 60 - 25 },
+    { mode: 'free', begin: (t: TimerContextValue) => t.switchMode('free'), runMs: 1_900, shown: 19 },
+    { mode: 'countdown', begin: (t: TimerContextValue) => t.startFreeCountdown(1), runMs: 2_500, shown: 35 },
+  ])('ten pauses of a $mode clock neither add nor lose time', ({ begin, runMs, shown }) => {
+    const app = mountTimer();
+    app.run(begin);
+    for (let pair = 0; pair < 10; pair += 1) {
+      app.run((t) => t.start());
+      app.advance(runMs);
+      app.run((t) => t.pause());
+      app.advance(1_000);
+    }
+    const { mode, secondsLeft, stopwatchDisplaySeconds } = app.timer;
+    expect(mode === 'pomodoro' ? secondsLeft : stopwatchDisplaySeconds).toBe(shown);
+  });
+
+  it('a Pomodoro paused a moment after its start counts as used, across a reload, and ends on time', () => {
+    storeSettings({ workMinutes: 1 });
+    const first = mountTimer();
+    first.run((t) => t.start());
+    first.advance(300);
+    first.run((t) => t.pause());
+    expect(first.timer).toMatchObject({ secondsLeft: 60, phaseUsed: true });
+    expect(first.timer.pomodoroSession).toMatchObject({ status: 'focus_paused', primaryAction: 'resume' });
+    first.view.unmount();
+
+    const app = mountTimer();
+    expect(app.timer.pomodoroSession.status).toBe('focus_paused');
+    app.advance(10_000);
+    app.run((t) => t.start());
+    app.advance(59_699);
+    expect(app.sessions).toHaveLength(0);
+    app.advance(1);
+    expect(app.sessions).toHaveLength(1);
+    expect(app.sessions[0]).toMatchObject({ startedAt: iso(T0 + 10_000), endedAt: iso(T0 + 70_000) });
+  });
 });
 
 describe('sequences', () => {
