@@ -18,6 +18,8 @@ export interface EngineState extends TimerState {
   endsAt: number | null;
   accumulatedSeconds: number;
   subSecondMs: number;
+  /** Minutes recorded for the work phases since the sequence began (what a finished cycle shows). */
+  cycleFocusMinutes: number;
   completionKey: string | null;
 }
 
@@ -50,6 +52,7 @@ export function initialEngineState(settings: TimerSettings = DEFAULT_SETTINGS): 
     endsAt: null,
     accumulatedSeconds: 0,
     subSecondMs: 0,
+    cycleFocusMinutes: 0,
     completionKey: null,
   };
 }

@@ -91,15 +91,15 @@ describe('restoring the saved run record', () => {
     },
     {
       name: 'paused Pomodoro: keeps the part of a second it had run',
-      saved: { mode: 'pomodoro', isRunning: false, secondsLeft: 3000, subSecondMs: 300 },
+      saved: { mode: 'pomodoro', isRunning: false, secondsLeft: 3000, subSecondMs: 300, cycleFocusMinutes: 75.5 },
       running: false,
-      expected: { secondsLeft: 3000, subSecondMs: 300 },
+      expected: { secondsLeft: 3000, subSecondMs: 300, cycleFocusMinutes: 75.5 },
     },
     {
       name: 'a record written before the sub-second part, or with a wrong one, restores none',
       saved: { mode: 'free', isRunning: false, secondsElapsed: 19, subSecondMs: 1000 },
       running: false,
-      expected: { secondsElapsed: 19, subSecondMs: 0 },
+      expected: { secondsElapsed: 19, subSecondMs: 0, cycleFocusMinutes: 0 },
     },
     {
       name: 'unknown values fall back: mode, phase, seconds, category from the last saved one',

@@ -36,6 +36,8 @@ export interface RunRecord {
   accumulatedSeconds: number;
   /** A stopped clock's part of a second beyond its whole seconds; absent in older records. */
   subSecondMs?: number;
+  /** Minutes recorded for the sequence's work phases so far; absent in older records. */
+  cycleFocusMinutes?: number;
   schemaVersion: number;
   savedAt: number;
 }
@@ -64,6 +66,7 @@ export function buildRunRecord(state: EngineState, now: number): RunRecord {
     phaseStartAt: running && isValidTimestamp(state.phaseStartAt) ? state.phaseStartAt : null,
     accumulatedSeconds: countMode ? state.accumulatedSeconds : 0,
     subSecondMs: running ? 0 : state.subSecondMs,
+    cycleFocusMinutes: state.cycleFocusMinutes,
     schemaVersion: RUN_RECORD_SCHEMA_VERSION,
     savedAt: now,
   };
@@ -78,6 +81,10 @@ function oneOf<T extends string>(value: unknown, allowed: readonly T[], fallback
 
 function wholeNumber(value: unknown): number | null {
   return typeof value === 'number' && Number.isFinite(value) && value >= 0 ? Math.floor(value) : null;
+}
+
+function finiteAtLeastZero(value: unknown): number | null {
+  return typeof value === 'number' && Number.isFinite(value) && value >= 0 ? value : null;
 }
 
 function text(value: unknown): string | null {
@@ -173,6 +180,7 @@ export function restoreRunRecord(saved: Record<string, unknown>, context: Restor
     categoryId: text(saved.categoryId) ?? context.lastCategoryId,
     accumulatedSeconds,
     subSecondMs,
+    cycleFocusMinutes: finiteAtLeastZero(saved.cycleFocusMinutes) ?? 0,
     secondsLeft,
     secondsElapsed,
     isRunning: wasRunning,

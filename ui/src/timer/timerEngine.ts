@@ -30,6 +30,7 @@ import {
   stoppedClock,
   workSecondsUsed,
 } from './liveValues';
+import { roundMinutes } from '../data/roundMinutes';
 import { queueWorkMinutes } from './pomodoroQueue';
 import { buildRunRecord, parseRunRecord, restoreRunRecord } from './runRecord';
 import {
@@ -415,12 +416,16 @@ export class TimerEngine {
     const nextIndex = s.pomodoroQueueIndex + 1;
     const queueNext: QueueEntry | undefined = queue?.[nextIndex];
     let workSessionsCompleted = s.workSessionsCompleted;
+    let cycleFocusMinutes = s.cycleFocusMinutes;
     let nextPhase: PomodoroPhase;
     let autoStart: boolean;
     if (afterWork) {
       this.safely(() => this.services.alerts.chime('work-end'));
       const sessionType = s.activeCycle ? 'cycle' : 'pomodoro';
-      this.record(sessionType, end.durationMinutes ?? endedLength / 60, startedAt, endedAt);
+      const minutes = end.durationMinutes ?? endedLength / 60;
+      this.record(sessionType, minutes, startedAt, endedAt);
+      // Counted as the recorder stores it, so the cycle's total matches the reports.
+      if (minutes > 0) cycleFocusMinutes = roundMinutes(cycleFocusMinutes + roundMinutes(minutes));
       workSessionsCompleted += 1;
       if (queueNext) nextPhase = queueNext.phase;
       else if (workSessionsCompleted % s.settings.longBreakInterval === 0) nextPhase = 'long_break';
@@ -438,6 +443,7 @@ export class TimerEngine {
       isRunning: false,
       subSecondMs: 0,
       workSessionsCompleted,
+      cycleFocusMinutes,
       pendingPhaseTransition: null,
       sessionCompletion: null,
     };
@@ -453,11 +459,8 @@ export class TimerEngine {
       this.commit({
         ...base,
         pomodoroCycleActive: false,
-        pomodoroCycleCompletion: {
-          completed: interval,
-          total: interval,
-          focusMinutes: s.settings.workMinutes * interval,
-        },
+        pomodoroCycleCompletion: { completed: interval, total: interval, focusMinutes: cycleFocusMinutes },
+        cycleFocusMinutes: 0,
         completionKey: key,
       });
       return;
@@ -623,6 +626,7 @@ export class TimerEngine {
       sessionCompletion: null,
       pomodoroCycleCompletion: null,
       workSessionsCompleted: 0,
+      cycleFocusMinutes: 0,
       pomodoroCycleActive: s.mode === 'pomodoro',
       subSecondMs: 0,
     };
@@ -725,6 +729,7 @@ export class TimerEngine {
       pomodoroCycleCompletion: null,
       pomodoroCycleActive: false,
       workSessionsCompleted: 0,
+      cycleFocusMinutes: 0,
       pomodoroQueue: null,
       pomodoroQueueIndex: 0,
       activeTaskId: null,
@@ -799,6 +804,7 @@ export class TimerEngine {
       endsAt: null,
       completionKey: null,
       workSessionsCompleted: 0,
+      cycleFocusMinutes: 0,
       queueCompletion: null,
       pendingPhaseTransition: null,
       pomodoroCycleCompletion: null,
@@ -832,6 +838,7 @@ export class TimerEngine {
     this.update({
       pomodoroCycleCompletion: null,
       workSessionsCompleted: 0,
+      cycleFocusMinutes: 0,
       phase: 'work',
       secondsLeft: s.settings.workMinutes * 60,
       subSecondMs: 0,

@@ -311,6 +311,26 @@ describe('sequences', () => {
     expect(app.timer.pomodoroSession.status).toBe('idle');
   });
 
+  it.each([
+    { name: 'a 170-minute plan', plan: 170, skipFirstAfter: null, focusMinutes: 170 },
+    { name: 'four phases, the first skipped after 90 s', plan: null, skipFirstAfter: 90, focusMinutes: 151.5 },
+  ])('the completed cycle shows the focus minutes recorded: $name', ({ plan, skipFirstAfter, focusMinutes }) => {
+    storeFlag('focus-tracker:auto-start-break', true);
+    storeFlag('focus-tracker:auto-start-pomodoro', true);
+    const app = mountTimer();
+    if (plan !== null) app.run((t) => t.loadPomodoroQueue(buildPomodoroQueue(plan, t.settings), 't1', 'Plan'));
+    app.run((t) => t.start());
+    if (skipFirstAfter !== null) {
+      app.advance(skipFirstAfter * 1000);
+      app.run((t) => t.skipPhase());
+      app.run((t) => t.start());
+    }
+    for (let minute = 0; minute < 400 && !app.timer.pomodoroCycleCompletion; minute += 1) app.advance(MIN);
+    const recorded = app.sessions.reduce((sum, s) => sum + s.durationMinutes, 0);
+    expect(recorded).toBeCloseTo(focusMinutes);
+    expect(app.timer.pomodoroCycleCompletion).toEqual({ completed: 4, total: 4, focusMinutes });
+  });
+
   it('a countdown started over a completed Pomodoro cycle is not covered by its completion', () => {
     storeSettings({ workMinutes: 1, shortBreakMinutes: 1, longBreakMinutes: 1, longBreakInterval: 2 });
     storeFlag('focus-tracker:auto-start-break', true);

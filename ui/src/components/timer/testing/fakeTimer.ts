@@ -30,7 +30,7 @@ export function fakeTimer(overrides: FakeTimerOverrides = {}): TimerContextValue
   const { pomodoroSession, ...rest } = overrides;
   const settings = rest.settings ?? DEFAULT_SETTINGS;
   // The engine's own resting state, less its internal timing fields.
-  const { phaseStartAt, endsAt, accumulatedSeconds, subSecondMs, completionKey, ...state } =
+  const { phaseStartAt, endsAt, accumulatedSeconds, subSecondMs, cycleFocusMinutes, completionKey, ...state } =
     initialEngineState(settings);
   const base: TimerContextValue = {
     ...state,
