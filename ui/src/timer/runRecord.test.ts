@@ -90,6 +90,19 @@ describe('restoring the saved run record', () => {
       },
     },
     {
+      name: 'finished countdown: its completion is still shown',
+      saved: {
+        mode: 'stopwatch',
+        isRunning: false,
+        sessionCompletion: { origin: 'stopwatch', seconds: 1500, taskTitle: 'Essay', categoryId: 'c1' },
+      },
+      running: false,
+      expected: {
+        mode: 'stopwatch',
+        sessionCompletion: { origin: 'stopwatch', seconds: 1500, taskTitle: 'Essay', categoryId: 'c1' },
+      },
+    },
+    {
       name: 'paused Pomodoro: keeps the part of a second it had run',
       saved: { mode: 'pomodoro', isRunning: false, secondsLeft: 3000, subSecondMs: 300, cycleFocusMinutes: 75.5 },
       running: false,

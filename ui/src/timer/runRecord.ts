@@ -173,7 +173,8 @@ export function restoreRunRecord(saved: Record<string, unknown>, context: Restor
     pendingPhaseTransition: object<PendingPhaseTransition>(saved.pendingPhaseTransition),
     pomodoroCycleActive: saved.pomodoroCycleActive === true,
     pomodoroCycleCompletion: pomodoro ? object<PomodoroCycleCompletion>(saved.pomodoroCycleCompletion) : null,
-    sessionCompletion: pomodoro ? object<SessionCompletion>(saved.sessionCompletion) : null,
+    // A countdown's completion is shown in "stopwatch", the mode it finished in.
+    sessionCompletion: mode !== 'free' ? object<SessionCompletion>(saved.sessionCompletion) : null,
     activeTaskId: text(saved.activeTaskId),
     activeTaskTitle: text(saved.activeTaskTitle),
     workSessionsCompleted: wholeNumber(saved.workSessionsCompleted) ?? 0,

@@ -368,7 +368,7 @@ describe('sequences', () => {
     expect(app.timer).toMatchObject({ pomodoroQueue: null, phase: 'short_break', isRunning: true });
   });
 
-  it('a countdown ends once with its target recorded and a session completion', () => {
+  it('a countdown ends once with its target recorded and a session completion that survives a reload', () => {
     const app = mountTimer({ categories: [category('c1', 'Reading')] });
     app.run((t) => t.startFreeCountdown(1, { autoStart: true, taskTitle: 'Chapter' }));
     jumpClock(2 * MIN);
@@ -389,6 +389,9 @@ describe('sequences', () => {
       categoryId: 'c1',
     });
     expect(app.timer).toMatchObject({ isRunning: false, freeCountdownTarget: null, secondsElapsed: 0 });
+    const shown = app.timer.sessionCompletion;
+    app.view.unmount();
+    expect(mountTimer().timer).toMatchObject({ mode: 'stopwatch', sessionCompletion: shown });
   });
 });
 
