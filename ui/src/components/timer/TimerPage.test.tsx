@@ -57,6 +57,12 @@ describe('completion precedence', () => {
     expect(timer.current.dismissPomodoroCycleCompletion).toHaveBeenCalled();
   });
 
+  it('the planned-focus dialog waits while the cycle-complete screen is up', () => {
+    show({ pomodoroCycleCompletion: CYCLE_DONE, queueCompletion: QUEUE_DONE });
+    expect(screen.getByText('Pomodoro cycle complete')).toBeInTheDocument();
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+  });
+
   it('a countdown that reached zero shows its full length and its category as context', () => {
     show({ mode: 'stopwatch', sessionCompletion: COUNTDOWN_DONE });
     expect(screen.getByText('Session complete')).toBeInTheDocument();
