@@ -33,10 +33,7 @@ export interface SessionRange {
   to?: string | null;
 }
 
-/** Minutes kept to two decimals: 24.5833… becomes 24.58, one second (0.0166…) becomes 0.02. */
-export function roundMinutes(minutes: number): number {
-  return Math.round(minutes * 100 * (1 + Number.EPSILON)) / 100;
-}
+export { roundMinutes } from './roundMinutes';
 
 /** An instant cut down to the whole minute, as ISO-8601 UTC; null when it is not a readable time. */
 export function cutToMinute(value: Date | string | number): string | null {

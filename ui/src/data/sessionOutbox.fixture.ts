@@ -10,7 +10,8 @@ export type BackendMode =
 
 /**
  * A `focus_sessions` table behind an insert function, with the database's rule that a session is
- * stored once per owner, type and start instant.
+ * stored once per owner, type and start instant. A row naming a category in `deletedCategories` gets
+ * `categoryRefusal` (by default the row policy's 403).
  */
 export function fakeSessionBackend(initial: BackendMode = 'up') {
   const rows: FocusSessionInsert[] = [];
@@ -18,6 +19,8 @@ export function fakeSessionBackend(initial: BackendMode = 'up') {
     mode: initial,
     rows,
     attempts: 0,
+    deletedCategories: new Set<string>(),
+    categoryRefusal: { status: 403, code: '42501' },
     async insert(row: FocusSessionInsert): Promise<WriteOutcome> {
       backend.attempts += 1;
       await Promise.resolve();
@@ -26,6 +29,10 @@ export function fakeSessionBackend(initial: BackendMode = 'up') {
       if (mode === 'fault') return { error: { message: 'Database connection error', code: 'PGRST000' }, status: 503 };
       if (mode === 'invalid') {
         return { error: { message: 'new row violates check constraint', code: '23514' }, status: 400 };
+      }
+      if (row.category_id !== null && backend.deletedCategories.has(row.category_id)) {
+        const { status, code } = backend.categoryRefusal;
+        return { error: { message: 'new row violates row-level security policy', code }, status };
       }
       const copy = rows.some(
         (stored) =>

@@ -111,6 +111,75 @@ describe('session outbox', () => {
     stopAgain();
   });
 
+  it.each([
+    ['the row policy', 403, '42501'],
+    ['the category reference', 409, '23503'],
+  ])('stores a session whose category was deleted, refused by %s, without it', async (_name, status, code) => {
+    const log = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const { backend, outbox } = setUp('offline');
+    await outbox.submit(sessionRow(MORNING));
+    backend.deletedCategories.add('c1');
+    backend.categoryRefusal = { status, code };
+    backend.mode = 'up';
+    await outbox.flush();
+    expect(backend.rows).toEqual([sessionRow(MORNING, { category_id: null })]);
+    expect(outbox.pending()).toEqual([]);
+
+    expect(await outbox.submit(sessionRow(NOON))).toEqual({ data: null, error: null });
+    expect(backend.rows.map((row) => [row.started_at, row.category_id])).toEqual([
+      [MORNING, null],
+      [NOON, null],
+    ]);
+    expect(log).not.toHaveBeenCalled();
+  });
+
+  it('keeps the category-less copy when the second try cannot get through yet', async () => {
+    const { backend, outbox } = setUp('offline');
+    await outbox.submit(sessionRow(MORNING));
+    backend.deletedCategories.add('c1');
+    backend.mode = 'up';
+    const flaky = createSessionOutbox({
+      userId: 'u1',
+      insert: async (row) =>
+        row.category_id === null
+          ? { error: { message: 'fetch failed', code: '' }, status: 0 }
+          : backend.insert(row),
+    });
+    await flaky.flush();
+    expect(flaky.pending()).toEqual([sessionRow(MORNING, { category_id: null })]);
+    await outbox.flush();
+    expect(backend.rows).toEqual([sessionRow(MORNING, { category_id: null })]);
+  });
+
+  it('stops sending when it is stopped, after the request under way', async () => {
+    const { backend, outbox: earlier } = setUp('offline');
+    await earlier.submit(sessionRow(MORNING));
+    await earlier.submit(sessionRow(NOON));
+    backend.mode = 'up';
+    let release!: () => void;
+    const held = new Promise<void>((resolve) => (release = resolve));
+    const outbox = createSessionOutbox({
+      userId: 'u1',
+      insert: async (row) => {
+        await held;
+        return backend.insert(row);
+      },
+    });
+    const stop = outbox.start();
+    stop();
+    release();
+    await outbox.flush();
+    expect(backend.rows.map((row) => row.started_at)).toEqual([MORNING]);
+    expect(outbox.pending().map((row) => row.started_at)).toEqual([NOON]);
+
+    // Stopped while a refusal was on its way (the sign-in may have ended): the session stays.
+    backend.mode = 'invalid';
+    const again = outbox.start();
+    again();
+    await outbox.flush();
+    expect(outbox.pending()).toHaveLength(1);
+  });
+
   it('never runs two flushes at once', async () => {
     const { backend, outbox } = setUp('offline');
     await outbox.submit(sessionRow(MORNING));

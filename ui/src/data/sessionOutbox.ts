@@ -17,6 +17,7 @@ export function outboxKey(userId: string): string {
 export type FailureKind = 'stored' | 'retry' | 'drop';
 
 const UNIQUE_VIOLATION = '23505';
+const FOREIGN_KEY_VIOLATION = '23503';
 
 /**
  * A duplicate is a session the database already holds. No answer, a server fault, a lapsed sign-in, a
@@ -41,7 +42,10 @@ export interface SessionOutbox {
   flush: () => Promise<void>;
   /** The sessions still waiting. */
   pending: () => FocusSessionInsert[];
-  /** Sends what waits now and again whenever the browser comes back online; returns the stop. */
+  /**
+   * Sends what waits now and again whenever the browser comes back online; returns the stop, which also
+   * ends a run under way after its current request, so nothing goes out once the user has changed.
+   */
   start: () => () => void;
 }
 
@@ -49,6 +53,15 @@ export interface SessionOutboxOptions {
   userId: string;
   insert?: (row: FocusSessionInsert) => Promise<WriteOutcome>;
   storage?: Storage;
+}
+
+/**
+ * The row policy (403) and the category reference (23503) refuse a session whose category was deleted
+ * while it waited; the session itself is still worth keeping.
+ */
+function refusedForCategory(row: FocusSessionInsert, outcome: WriteOutcome): boolean {
+  if (row.category_id === null || classifyFailure(outcome) !== 'drop') return false;
+  return outcome.status === 403 || outcome.error?.code === FOREIGN_KEY_VIOLATION;
 }
 
 function sameSession(a: FocusSessionInsert, b: FocusSessionInsert): boolean {
@@ -102,6 +115,20 @@ export function createSessionOutbox({
     write(read().filter((waiting) => !sameSession(waiting, row)));
   }
 
+  function replace(row: FocusSessionInsert, next: FocusSessionInsert): void {
+    write(read().map((waiting) => (sameSession(waiting, row) ? next : waiting)));
+  }
+
+  let stopped = false;
+
+  /** Inserts a row; one refused for its category goes once more without it. */
+  async function send(row: FocusSessionInsert): Promise<{ outcome: WriteOutcome; sent: FocusSessionInsert }> {
+    const outcome = await insert(row);
+    if (stopped || !outcome.error || !refusedForCategory(row, outcome)) return { outcome, sent: row };
+    const sent = { ...row, category_id: null };
+    return { outcome: await insert(sent), sent };
+  }
+
   function refused(outcome: WriteOutcome): void {
     logBackendError('[Veltumo] The backend refused a focus session; it is not sent again.', {
       message: outcome.error?.message ?? `status ${outcome.status}`,
@@ -113,10 +140,16 @@ export function createSessionOutbox({
 
   async function drain(): Promise<void> {
     for (const row of read()) {
-      const outcome = await insert(row);
+      if (stopped) return;
+      const { outcome, sent } = await send(row);
+      // An answer that arrives after the stop may be about a sign-in that has ended: keep the row.
+      if (stopped && outcome.error) return;
       if (outcome.error) {
         const kind = classifyFailure(outcome);
-        if (kind === 'retry') return;
+        if (kind === 'retry') {
+          if (sent !== row) replace(row, sent);
+          return;
+        }
         if (kind === 'drop') refused(outcome);
       }
       remove(row);
@@ -146,23 +179,27 @@ export function createSessionOutbox({
   }
 
   async function submit(row: FocusSessionInsert): Promise<SubmitResult> {
-    const outcome = await insert(row);
+    const { outcome, sent } = await send(row);
     if (!outcome.error) {
-      if (read().length > 0) void flush();
+      if (!stopped && read().length > 0) void flush();
       return { data: null, error: null };
     }
     const kind = classifyFailure(outcome);
     if (kind === 'stored') return { data: null, error: null };
-    if (kind === 'retry') keep(row);
+    if (kind === 'retry') keep(sent);
     else refused(outcome);
     return { data: null, error: outcome.error };
   }
 
   function start(): () => void {
+    stopped = false;
     const online = () => void flush();
     window.addEventListener('online', online);
     void flush();
-    return () => window.removeEventListener('online', online);
+    return () => {
+      stopped = true;
+      window.removeEventListener('online', online);
+    };
   }
 
   return { submit, flush, pending: read, start };

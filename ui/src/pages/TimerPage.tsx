@@ -42,7 +42,8 @@ export default function TimerPage() {
     screenCompletion,
     timer.sessionCompletion,
   );
-  const queueCompletion = timer.queueCompletion;
+  // The planned-focus decision waits while the cycle-complete screen is up; it follows "New session".
+  const queueCompletion = completion?.kind === 'cycle' ? null : timer.queueCompletion;
 
   let view;
   if (completion?.kind === 'cycle') {

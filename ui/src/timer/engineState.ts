@@ -5,7 +5,9 @@ import { DEFAULT_SETTINGS } from './timerSettings';
  * The engine's whole state: what readers see (TimerState), the preferences, and the internal timing
  * values. `phaseStartAt` is when the current run began, shifted back by the time already used;
  * `endsAt` is the current deadline (null while paused or counting up); `accumulatedSeconds` is what a
- * count mode counted before the current run; `completionKey` names the last phase that was ended.
+ * count mode counted before the current run; `subSecondMs` is the part of a second a stopped clock has
+ * run beyond the whole seconds it shows (used of a Pomodoro phase, counted in a count mode), so pauses
+ * neither add nor lose time; `completionKey` names the last phase that was ended.
  */
 export interface EngineState extends TimerState {
   settings: TimerSettings;
@@ -15,6 +17,9 @@ export interface EngineState extends TimerState {
   phaseStartAt: number | null;
   endsAt: number | null;
   accumulatedSeconds: number;
+  subSecondMs: number;
+  /** Minutes recorded for the work phases since the sequence began (what a finished cycle shows). */
+  cycleFocusMinutes: number;
   completionKey: string | null;
 }
 
@@ -46,6 +51,8 @@ export function initialEngineState(settings: TimerSettings = DEFAULT_SETTINGS): 
     phaseStartAt: null,
     endsAt: null,
     accumulatedSeconds: 0,
+    subSecondMs: 0,
+    cycleFocusMinutes: 0,
     completionKey: null,
   };
 }

@@ -90,6 +90,31 @@ describe('restoring the saved run record', () => {
       },
     },
     {
+      name: 'finished countdown: its completion is still shown',
+      saved: {
+        mode: 'stopwatch',
+        isRunning: false,
+        sessionCompletion: { origin: 'stopwatch', seconds: 1500, taskTitle: 'Essay', categoryId: 'c1' },
+      },
+      running: false,
+      expected: {
+        mode: 'stopwatch',
+        sessionCompletion: { origin: 'stopwatch', seconds: 1500, taskTitle: 'Essay', categoryId: 'c1' },
+      },
+    },
+    {
+      name: 'paused Pomodoro: keeps the part of a second it had run',
+      saved: { mode: 'pomodoro', isRunning: false, secondsLeft: 3000, subSecondMs: 300, cycleFocusMinutes: 75.5 },
+      running: false,
+      expected: { secondsLeft: 3000, subSecondMs: 300, cycleFocusMinutes: 75.5 },
+    },
+    {
+      name: 'a record written before the sub-second part, or with a wrong one, restores none',
+      saved: { mode: 'free', isRunning: false, secondsElapsed: 19, subSecondMs: 1000 },
+      running: false,
+      expected: { secondsElapsed: 19, subSecondMs: 0, cycleFocusMinutes: 0 },
+    },
+    {
       name: 'unknown values fall back: mode, phase, seconds, category from the last saved one',
       saved: { mode: 'tea', phase: 'nap', secondsLeft: 'x', workSessionsCompleted: -3, categoryId: '' },
       running: false,
@@ -132,7 +157,12 @@ describe('restoring the saved run record', () => {
       accumulatedSeconds: 0,
     });
     const back = restoreRunRecord(JSON.parse(JSON.stringify(record)), { ...context, now: NOW + 1_000 });
-    expect(back.state).toMatchObject({ secondsLeft: 2939, categoryId: 'c1', pomodoroCycleActive: true });
+    expect(back.state).toMatchObject({
+      secondsLeft: 2939,
+      subSecondMs: 0,
+      categoryId: 'c1',
+      pomodoroCycleActive: true,
+    });
   });
 
   it('writes no deadline or start for a stopped clock', () => {

@@ -34,6 +34,10 @@ export interface RunRecord {
   endsAt: number | null;
   phaseStartAt: number | null;
   accumulatedSeconds: number;
+  /** A stopped clock's part of a second beyond its whole seconds; absent in older records. */
+  subSecondMs?: number;
+  /** Minutes recorded for the sequence's work phases so far; absent in older records. */
+  cycleFocusMinutes?: number;
   schemaVersion: number;
   savedAt: number;
 }
@@ -61,6 +65,8 @@ export function buildRunRecord(state: EngineState, now: number): RunRecord {
     endsAt: running && isValidTimestamp(state.endsAt) ? state.endsAt : null,
     phaseStartAt: running && isValidTimestamp(state.phaseStartAt) ? state.phaseStartAt : null,
     accumulatedSeconds: countMode ? state.accumulatedSeconds : 0,
+    subSecondMs: running ? 0 : state.subSecondMs,
+    cycleFocusMinutes: state.cycleFocusMinutes,
     schemaVersion: RUN_RECORD_SCHEMA_VERSION,
     savedAt: now,
   };
@@ -75,6 +81,10 @@ function oneOf<T extends string>(value: unknown, allowed: readonly T[], fallback
 
 function wholeNumber(value: unknown): number | null {
   return typeof value === 'number' && Number.isFinite(value) && value >= 0 ? Math.floor(value) : null;
+}
+
+function finiteAtLeastZero(value: unknown): number | null {
+  return typeof value === 'number' && Number.isFinite(value) && value >= 0 ? value : null;
 }
 
 function text(value: unknown): string | null {
@@ -141,6 +151,12 @@ export function restoreRunRecord(saved: Record<string, unknown>, context: Restor
   let secondsLeft = wholeNumber(saved.secondsLeft) ?? settings.workMinutes * 60;
   if (wasRunning) secondsLeft = secondsUntil(endsAt, now) ?? secondsLeft;
 
+  const savedSubSecond = saved.subSecondMs;
+  const subSecondMs =
+    !wasRunning && typeof savedSubSecond === 'number' && savedSubSecond >= 0 && savedSubSecond < 1000
+      ? savedSubSecond
+      : 0;
+
   let secondsElapsed = savedElapsed;
   if (wasRunning && countMode) {
     secondsElapsed = countUp
@@ -157,12 +173,15 @@ export function restoreRunRecord(saved: Record<string, unknown>, context: Restor
     pendingPhaseTransition: object<PendingPhaseTransition>(saved.pendingPhaseTransition),
     pomodoroCycleActive: saved.pomodoroCycleActive === true,
     pomodoroCycleCompletion: pomodoro ? object<PomodoroCycleCompletion>(saved.pomodoroCycleCompletion) : null,
-    sessionCompletion: pomodoro ? object<SessionCompletion>(saved.sessionCompletion) : null,
+    // A countdown's completion is shown in "stopwatch", the mode it finished in.
+    sessionCompletion: mode !== 'free' ? object<SessionCompletion>(saved.sessionCompletion) : null,
     activeTaskId: text(saved.activeTaskId),
     activeTaskTitle: text(saved.activeTaskTitle),
     workSessionsCompleted: wholeNumber(saved.workSessionsCompleted) ?? 0,
     categoryId: text(saved.categoryId) ?? context.lastCategoryId,
     accumulatedSeconds,
+    subSecondMs,
+    cycleFocusMinutes: finiteAtLeastZero(saved.cycleFocusMinutes) ?? 0,
     secondsLeft,
     secondsElapsed,
     isRunning: wasRunning,

@@ -9,7 +9,7 @@ import type {
   TimerSettings,
 } from '../contexts/timer/timerTypes';
 import type { AlertService, FocusSessionRecord, SessionRecorder } from '../contexts/timerServices';
-import { deadlineFor, isValidTimestamp, secondsUntil } from './clock';
+import { deadlineFor, isValidTimestamp } from './clock';
 import { fallbackCategoryId } from './categoryFallback';
 import { createDeadlineScheduler, type DeadlineScheduler, type SchedulerTimers } from './deadlineScheduler';
 import { DESKTOP_RECONCILE_EVENT } from './hostActions';
@@ -22,7 +22,15 @@ import {
   type EngineState,
 } from './engineState';
 import { deriveStatus } from './derivedStatus';
-import { currentPhaseSeconds, liveElapsedSeconds, liveSecondsLeft, workSecondsUsed } from './liveValues';
+import {
+  currentPhaseSeconds,
+  liveElapsedSeconds,
+  liveSecondsLeft,
+  phaseWasRun,
+  stoppedClock,
+  workSecondsUsed,
+} from './liveValues';
+import { roundMinutes } from '../data/roundMinutes';
 import { queueWorkMinutes } from './pomodoroQueue';
 import { buildRunRecord, parseRunRecord, restoreRunRecord } from './runRecord';
 import {
@@ -193,7 +201,7 @@ export class TimerEngine {
     delete next.secondsElapsed;
     const candidate = {
       ...next,
-      phaseUsed: state.secondsLeft < currentPhaseSeconds(state),
+      phaseUsed: phaseWasRun(state),
       hasElapsed: state.secondsElapsed > 0,
     } as EngineShape;
     if (previous) {
@@ -244,7 +252,9 @@ export class TimerEngine {
       state.workSessionsCompleted,
       state.endsAt,
       state.phaseStartAt,
-      state.isRunning ? null : [state.secondsLeft, state.secondsElapsed, state.accumulatedSeconds],
+      state.isRunning
+        ? null
+        : [state.secondsLeft, state.secondsElapsed, state.accumulatedSeconds, state.subSecondMs],
     ]);
   }
 
@@ -406,12 +416,16 @@ export class TimerEngine {
     const nextIndex = s.pomodoroQueueIndex + 1;
     const queueNext: QueueEntry | undefined = queue?.[nextIndex];
     let workSessionsCompleted = s.workSessionsCompleted;
+    let cycleFocusMinutes = s.cycleFocusMinutes;
     let nextPhase: PomodoroPhase;
     let autoStart: boolean;
     if (afterWork) {
       this.safely(() => this.services.alerts.chime('work-end'));
       const sessionType = s.activeCycle ? 'cycle' : 'pomodoro';
-      this.record(sessionType, end.durationMinutes ?? endedLength / 60, startedAt, endedAt);
+      const minutes = end.durationMinutes ?? endedLength / 60;
+      this.record(sessionType, minutes, startedAt, endedAt);
+      // Counted as the recorder stores it, so the cycle's total matches the reports.
+      if (minutes > 0) cycleFocusMinutes = roundMinutes(cycleFocusMinutes + roundMinutes(minutes));
       workSessionsCompleted += 1;
       if (queueNext) nextPhase = queueNext.phase;
       else if (workSessionsCompleted % s.settings.longBreakInterval === 0) nextPhase = 'long_break';
@@ -427,7 +441,9 @@ export class TimerEngine {
       ...s,
       endsAt: null,
       isRunning: false,
+      subSecondMs: 0,
       workSessionsCompleted,
+      cycleFocusMinutes,
       pendingPhaseTransition: null,
       sessionCompletion: null,
     };
@@ -443,11 +459,8 @@ export class TimerEngine {
       this.commit({
         ...base,
         pomodoroCycleActive: false,
-        pomodoroCycleCompletion: {
-          completed: interval,
-          total: interval,
-          focusMinutes: s.settings.workMinutes * interval,
-        },
+        pomodoroCycleCompletion: { completed: interval, total: interval, focusMinutes: cycleFocusMinutes },
+        cycleFocusMinutes: 0,
         completionKey: key,
       });
       return;
@@ -514,6 +527,7 @@ export class TimerEngine {
         categoryId: s.categoryId,
       },
       accumulatedSeconds: 0,
+      subSecondMs: 0,
       secondsElapsed: 0,
       freeCountdownTarget: null,
       completionKey: key,
@@ -542,6 +556,9 @@ export class TimerEngine {
   start = (options?: { countdownSeconds?: number }): void => {
     const requested = options?.countdownSeconds;
     const countdown = typeof requested === 'number' && requested > 0 ? Math.round(requested) : null;
+    // Shortcuts and host actions may ask again while the clock runs; restarting would throw the run
+    // away. Only a Pomodoro asked to run an explicit length starts over.
+    if (this.state.isRunning && (isCountMode(this.state) || countdown === null)) return;
     if (!this.state.categoryId && this.services.categories.length > 0) {
       const last = this.env.storage.get(TIMER_KEYS.lastCategory) || null;
       this.selectCategory(fallbackCategoryId(this.services.categories, null, last));
@@ -554,11 +571,14 @@ export class TimerEngine {
       pendingPhaseTransition: null,
       sessionCompletion: null,
       isRunning: true,
+      subSecondMs: 0,
     };
+    // The part of a second run before a pause carries into this run.
+    const carried = s.subSecondMs;
     if (isCountMode(s)) {
-      next.phaseStartAt = now;
+      next.phaseStartAt = now - carried;
       next.endsAt = isCountdown(s)
-        ? deadlineFor(now, Math.max(0, (s.freeCountdownTarget ?? 0) - s.secondsElapsed))
+        ? deadlineFor(now - carried, Math.max(0, (s.freeCountdownTarget ?? 0) - s.secondsElapsed))
         : null;
     } else {
       next.pomodoroCycleActive = true;
@@ -568,8 +588,8 @@ export class TimerEngine {
         next.secondsLeft = countdown;
         next.endsAt = deadlineFor(now, countdown);
       } else {
-        next.phaseStartAt = now - (currentPhaseSeconds(s) - s.secondsLeft) * 1000;
-        next.endsAt = deadlineFor(now, s.secondsLeft);
+        next.endsAt = now + Math.max(0, s.secondsLeft * 1000 - carried);
+        next.phaseStartAt = next.endsAt - currentPhaseSeconds(s) * 1000;
       }
     }
     this.commit(next);
@@ -579,12 +599,19 @@ export class TimerEngine {
     const s = this.state;
     if (!s.isRunning) return;
     const now = this.env.now();
+    const { seconds, subSecondMs } = stoppedClock(s, now);
     if (isCountMode(s)) {
-      const elapsed = liveElapsedSeconds(s, now);
-      this.update({ isRunning: false, endsAt: null, secondsElapsed: elapsed, accumulatedSeconds: elapsed });
+      // The run ends here: `phaseStartAt` less the counted time is where the counting began.
+      this.update({
+        isRunning: false,
+        endsAt: null,
+        secondsElapsed: seconds,
+        accumulatedSeconds: seconds,
+        subSecondMs,
+        phaseStartAt: now,
+      });
     } else {
-      const secondsLeft = secondsUntil(s.endsAt, now) ?? liveSecondsLeft(s, now);
-      this.update({ isRunning: false, endsAt: null, secondsLeft });
+      this.update({ isRunning: false, endsAt: null, secondsLeft: seconds, subSecondMs });
     }
   };
 
@@ -599,7 +626,9 @@ export class TimerEngine {
       sessionCompletion: null,
       pomodoroCycleCompletion: null,
       workSessionsCompleted: 0,
+      cycleFocusMinutes: 0,
       pomodoroCycleActive: s.mode === 'pomodoro',
+      subSecondMs: 0,
     };
     if (isCountMode(s)) {
       next.secondsElapsed = 0;
@@ -667,6 +696,7 @@ export class TimerEngine {
       endsAt: null,
       secondsElapsed: 0,
       accumulatedSeconds: 0,
+      subSecondMs: 0,
       freeCountdownTarget: null,
     });
     const result = pending ? await pending : { data: null, error: null };
@@ -680,7 +710,7 @@ export class TimerEngine {
     if (isCountMode(s)) {
       const elapsed = liveElapsedSeconds(s, now);
       const start = isValidTimestamp(s.phaseStartAt)
-        ? s.phaseStartAt - s.accumulatedSeconds * 1000
+        ? s.phaseStartAt - s.accumulatedSeconds * 1000 - s.subSecondMs
         : now - elapsed * 1000;
       this.record('timer', elapsed / 60, start, now, true);
     } else if (s.phase === 'work') {
@@ -699,6 +729,7 @@ export class TimerEngine {
       pomodoroCycleCompletion: null,
       pomodoroCycleActive: false,
       workSessionsCompleted: 0,
+      cycleFocusMinutes: 0,
       pomodoroQueue: null,
       pomodoroQueueIndex: 0,
       activeTaskId: null,
@@ -706,6 +737,7 @@ export class TimerEngine {
       freeCountdownTarget: null,
       secondsElapsed: 0,
       accumulatedSeconds: 0,
+      subSecondMs: 0,
       phase: 'work',
       secondsLeft: s.settings.workMinutes * 60,
     });
@@ -715,12 +747,14 @@ export class TimerEngine {
     const s = this.state;
     if (mode === s.mode) return;
     const now = this.env.now();
-    const next: EngineState = { ...s, isRunning: false, endsAt: null, mode };
+    // The part of a second belongs to the clock left behind.
+    const next: EngineState = { ...s, isRunning: false, endsAt: null, mode, subSecondMs: 0 };
     if (s.isRunning) {
       if (isCountMode(s)) {
         const elapsed = liveElapsedSeconds(s, now);
         next.secondsElapsed = elapsed;
         next.accumulatedSeconds = elapsed;
+        next.phaseStartAt = now;
       } else {
         next.secondsLeft = liveSecondsLeft(s, now);
       }
@@ -748,6 +782,7 @@ export class TimerEngine {
       secondsLeft: s.mode === 'pomodoro' && s.isRunning ? liveSecondsLeft(s, now) : s.secondsLeft,
       secondsElapsed: 0,
       accumulatedSeconds: 0,
+      subSecondMs: 0,
       freeCountdownTarget: target,
       activeTaskId: options.taskId ?? null,
       activeTaskTitle: options.taskTitle ?? null,
@@ -769,6 +804,7 @@ export class TimerEngine {
       endsAt: null,
       completionKey: null,
       workSessionsCompleted: 0,
+      cycleFocusMinutes: 0,
       queueCompletion: null,
       pendingPhaseTransition: null,
       pomodoroCycleCompletion: null,
@@ -780,6 +816,7 @@ export class TimerEngine {
       pomodoroQueueIndex: 0,
       phase: first ? first.phase : 'work',
       secondsLeft: first ? first.minutes * 60 : s.settings.workMinutes * 60,
+      subSecondMs: 0,
     });
   };
 
@@ -801,8 +838,10 @@ export class TimerEngine {
     this.update({
       pomodoroCycleCompletion: null,
       workSessionsCompleted: 0,
+      cycleFocusMinutes: 0,
       phase: 'work',
       secondsLeft: s.settings.workMinutes * 60,
+      subSecondMs: 0,
       completionKey: null,
     });
   };
@@ -817,6 +856,7 @@ export class TimerEngine {
     if (same) return;
     const patch: Partial<EngineState> = { settings };
     if (!s.isRunning && s.mode === 'pomodoro') {
+      patch.subSecondMs = 0;
       if (s.pomodoroQueue && !s.pomodoroCycleActive) {
         patch.pomodoroQueue = null;
         patch.pomodoroQueueIndex = 0;

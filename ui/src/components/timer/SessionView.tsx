@@ -46,8 +46,7 @@ export function SessionView({ onCountComplete, onExit }: SessionViewProps) {
 
   const { mode, pomodoroSession: session } = timer;
   const pomodoro = mode === 'pomodoro';
-  const phaseLength = timer.phaseDurationSeconds(timer.phase);
-  const partUsed = pomodoro ? timer.secondsLeft < phaseLength : timer.secondsElapsed > 0;
+  const partUsed = pomodoro ? timer.phaseUsed : timer.secondsElapsed > 0;
   const category = categories.find((item) => item.id === timer.categoryId) ?? null;
 
   let label = t(modeLabelKey(mode));

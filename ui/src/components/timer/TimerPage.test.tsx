@@ -57,6 +57,12 @@ describe('completion precedence', () => {
     expect(timer.current.dismissPomodoroCycleCompletion).toHaveBeenCalled();
   });
 
+  it('the planned-focus dialog waits while the cycle-complete screen is up', () => {
+    show({ pomodoroCycleCompletion: CYCLE_DONE, queueCompletion: QUEUE_DONE });
+    expect(screen.getByText('Pomodoro cycle complete')).toBeInTheDocument();
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+  });
+
   it('a countdown that reached zero shows its full length and its category as context', () => {
     show({ mode: 'stopwatch', sessionCompletion: COUNTDOWN_DONE });
     expect(screen.getByText('Session complete')).toBeInTheDocument();
@@ -125,6 +131,7 @@ describe('session view', () => {
 
   it.each([
     ['focus_running', { phase: 'work', isRunning: true, secondsLeft: 2000 }, ['Complete', 'Restart']],
+    ['focus_paused', { phase: 'work', secondsLeft: 3000, phaseUsed: true }, ['Complete', 'Restart']],
     ['focus_complete', { phase: 'short_break', secondsLeft: 600 }, ['Skip break']],
     ['break_running', { phase: 'short_break', isRunning: true, secondsLeft: 300 }, ['Skip break', 'Restart']],
   ] as const)('in pomodoro %s offers the right extra options', async (status, state, expected) => {

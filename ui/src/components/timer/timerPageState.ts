@@ -22,6 +22,8 @@ export interface ProgressInput {
   stopwatchDisplaySeconds: number;
   /** Length of the current Pomodoro phase in seconds. */
   phaseLength: number;
+  /** The current Pomodoro phase has run at all. */
+  phaseUsed: boolean;
 }
 
 /** The progress values of the timer service as it stands. */
@@ -34,13 +36,14 @@ export function progressInput(timer: TimerContextValue): ProgressInput {
     freeCountdownTarget: timer.freeCountdownTarget,
     stopwatchDisplaySeconds: timer.stopwatchDisplaySeconds,
     phaseLength: timer.phaseDurationSeconds(timer.phase),
+    phaseUsed: timer.phaseUsed,
   };
 }
 
 /** Running, or part of the phase used, or a count mode with elapsed time or a countdown target. */
 export function isInProgress(input: ProgressInput): boolean {
   if (input.isRunning) return true;
-  if (input.mode === 'pomodoro') return input.secondsLeft < input.phaseLength;
+  if (input.mode === 'pomodoro') return input.phaseUsed;
   return input.secondsElapsed > 0 || input.freeCountdownTarget !== null;
 }
 

@@ -6,6 +6,7 @@ import { useShellTimerState } from '../shellServices';
 import { TimerShellBridge } from '../../components/timer/TimerShellBridge';
 import { useDesktopSummary } from './useDesktopSummary';
 import { useTimerClock, useTimerStatus } from './useTimer';
+import type { TimerContextValue } from './timerTypes';
 import { category, fakeServices, jumpClock, mountTimer, setPageHidden, storageKey } from './timerHarness';
 
 vi.mock('../auth/AuthContext', () => ({ useAuth: () => ({ user: { id: 'u1' } }) }));
@@ -166,6 +167,34 @@ describe('ending a phase by hand', () => {
     expect(app.sessions[0]).toMatchObject({ startedAt: iso(T0 + 10 * MIN), endedAt: iso(T0 + 35 * MIN) });
   });
 
+  it.each([
+    { name: 'paused after one run', runs: [[10, 30]], exitAt: 35, start: 10 },
+    { name: 'paused after two runs', runs: [[0, 10], [20, 30]], exitAt: 35, start: 10 },
+    { name: 'running its second run', runs: [[0, 10], [20, 40]], exitAt: 30, start: 10 },
+  ])('leaving a count-up $name dates it from the minutes actually run', ({ runs, exitAt, start }) => {
+    const app = mountTimer();
+    app.run((t) => t.switchMode('free'));
+    let at = 0;
+    for (const [from, to] of runs) {
+      app.advance((from - at) * MIN);
+      app.run((t) => t.start());
+      const until = Math.min(to, exitAt);
+      app.advance((until - from) * MIN);
+      if (until === to) app.run((t) => t.pause());
+      at = until;
+    }
+    app.advance((exitAt - at) * MIN);
+    app.run((t) => t.exitSession());
+    expect(app.sessions).toHaveLength(1);
+    expect(app.sessions[0]).toMatchObject({
+      sessionType: 'timer',
+      durationMinutes: 20,
+      startedAt: iso(T0 + start * MIN),
+      endedAt: iso(T0 + exitAt * MIN),
+      isManual: true,
+    });
+  });
+
   it('finishEarly in a count mode that never started does nothing', () => {
     const app = mountTimer();
     app.run((t) => t.switchMode('free'));
@@ -199,6 +228,61 @@ describe('ending a phase by hand', () => {
   });
 });
 
+describe('starting and pausing', () => {
+  it.each([
+    { mode: 'free', begin: (t: TimerContextValue) => t.switchMode('free'), shown: 60 },
+    { mode: 'countdown', begin: (t: TimerContextValue) => t.startFreeCountdown(10), shown: 540 },
+    { mode: 'pomodoro', begin: () => {}, shown: 50 * 60 - 60 },
+  ])('start while a $mode clock runs keeps the run going', ({ begin, shown }) => {
+    const app = mountTimer();
+    app.run(begin);
+    app.run((t) => t.start());
+    app.advance(30_500);
+    app.run((t) => t.start());
+    app.advance(29_500);
+    const { mode, secondsLeft, stopwatchDisplaySeconds } = app.timer;
+    expect(mode === 'pomodoro' ? secondsLeft : stopwatchDisplaySeconds).toBe(shown);
+  });
+
+  it.each([
+    { mode: 'pomodoro', begin: () => {}, runMs: 2_500, shown: 50 * 60 - 25 },
+    { mode: 'free', begin: (t: TimerContextValue) => t.switchMode('free'), runMs: 1_900, shown: 19 },
+    { mode: 'countdown', begin: (t: TimerContextValue) => t.startFreeCountdown(1), runMs: 2_500, shown: 35 },
+  ])('ten pauses of a $mode clock neither add nor lose time', ({ begin, runMs, shown }) => {
+    const app = mountTimer();
+    app.run(begin);
+    for (let pair = 0; pair < 10; pair += 1) {
+      app.run((t) => t.start());
+      app.advance(runMs);
+      app.run((t) => t.pause());
+      app.advance(1_000);
+    }
+    const { mode, secondsLeft, stopwatchDisplaySeconds } = app.timer;
+    expect(mode === 'pomodoro' ? secondsLeft : stopwatchDisplaySeconds).toBe(shown);
+  });
+
+  it('a Pomodoro paused a moment after its start counts as used, across a reload, and ends on time', () => {
+    storeSettings({ workMinutes: 1 });
+    const first = mountTimer();
+    first.run((t) => t.start());
+    first.advance(300);
+    first.run((t) => t.pause());
+    expect(first.timer).toMatchObject({ secondsLeft: 60, phaseUsed: true });
+    expect(first.timer.pomodoroSession).toMatchObject({ status: 'focus_paused', primaryAction: 'resume' });
+    first.view.unmount();
+
+    const app = mountTimer();
+    expect(app.timer.pomodoroSession.status).toBe('focus_paused');
+    app.advance(10_000);
+    app.run((t) => t.start());
+    app.advance(59_699);
+    expect(app.sessions).toHaveLength(0);
+    app.advance(1);
+    expect(app.sessions).toHaveLength(1);
+    expect(app.sessions[0]).toMatchObject({ startedAt: iso(T0 + 10_000), endedAt: iso(T0 + 70_000) });
+  });
+});
+
 describe('sequences', () => {
   it('the fourth work phase leads to a long break whose end completes the Pomodoro cycle', () => {
     storeSettings({ workMinutes: 1, shortBreakMinutes: 1, longBreakMinutes: 2, longBreakInterval: 4 });
@@ -225,6 +309,26 @@ describe('sequences', () => {
     app.run((t) => t.dismissPomodoroCycleCompletion());
     expect(app.timer).toMatchObject({ workSessionsCompleted: 0, phase: 'work', secondsLeft: 60 });
     expect(app.timer.pomodoroSession.status).toBe('idle');
+  });
+
+  it.each([
+    { name: 'a 170-minute plan', plan: 170, skipFirstAfter: null, focusMinutes: 170 },
+    { name: 'four phases, the first skipped after 90 s', plan: null, skipFirstAfter: 90, focusMinutes: 151.5 },
+  ])('the completed cycle shows the focus minutes recorded: $name', ({ plan, skipFirstAfter, focusMinutes }) => {
+    storeFlag('focus-tracker:auto-start-break', true);
+    storeFlag('focus-tracker:auto-start-pomodoro', true);
+    const app = mountTimer();
+    if (plan !== null) app.run((t) => t.loadPomodoroQueue(buildPomodoroQueue(plan, t.settings), 't1', 'Plan'));
+    app.run((t) => t.start());
+    if (skipFirstAfter !== null) {
+      app.advance(skipFirstAfter * 1000);
+      app.run((t) => t.skipPhase());
+      app.run((t) => t.start());
+    }
+    for (let minute = 0; minute < 400 && !app.timer.pomodoroCycleCompletion; minute += 1) app.advance(MIN);
+    const recorded = app.sessions.reduce((sum, s) => sum + s.durationMinutes, 0);
+    expect(recorded).toBeCloseTo(focusMinutes);
+    expect(app.timer.pomodoroCycleCompletion).toEqual({ completed: 4, total: 4, focusMinutes });
   });
 
   it('a countdown started over a completed Pomodoro cycle is not covered by its completion', () => {
@@ -264,7 +368,7 @@ describe('sequences', () => {
     expect(app.timer).toMatchObject({ pomodoroQueue: null, phase: 'short_break', isRunning: true });
   });
 
-  it('a countdown ends once with its target recorded and a session completion', () => {
+  it('a countdown ends once with its target recorded and a session completion that survives a reload', () => {
     const app = mountTimer({ categories: [category('c1', 'Reading')] });
     app.run((t) => t.startFreeCountdown(1, { autoStart: true, taskTitle: 'Chapter' }));
     jumpClock(2 * MIN);
@@ -285,6 +389,9 @@ describe('sequences', () => {
       categoryId: 'c1',
     });
     expect(app.timer).toMatchObject({ isRunning: false, freeCountdownTarget: null, secondsElapsed: 0 });
+    const shown = app.timer.sessionCompletion;
+    app.view.unmount();
+    expect(mountTimer().timer).toMatchObject({ mode: 'stopwatch', sessionCompletion: shown });
   });
 });
 

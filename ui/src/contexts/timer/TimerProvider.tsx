@@ -73,6 +73,7 @@ export function TimerProvider({ children }: { children: ReactNode }) {
       autoStartBreak: shape.autoStartBreak,
       autoStartPomodoro: shape.autoStartPomodoro,
       enableDesktopNotifications: shape.enableDesktopNotifications,
+      phaseUsed: shape.phaseUsed,
       ...derived,
       start: timer.start,
       pause: timer.pause,

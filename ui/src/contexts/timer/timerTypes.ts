@@ -173,6 +173,8 @@ export interface TimerContextValue extends TimerState, TimerOperations {
   autoStartPomodoro: boolean;
   enableDesktopNotifications: boolean;
   stopwatchDisplaySeconds: number;
+  /** "pomodoro": the current phase has run at all, even for a part of a second. */
+  phaseUsed: boolean;
   sessionProgress: SessionProgress;
   pomodoroSession: PomodoroSessionView;
   /** A timer session exists (study-cycle step open, count mode in use, or a visible Pomodoro session). */

@@ -30,10 +30,12 @@ export function fakeTimer(overrides: FakeTimerOverrides = {}): TimerContextValue
   const { pomodoroSession, ...rest } = overrides;
   const settings = rest.settings ?? DEFAULT_SETTINGS;
   // The engine's own resting state, less its internal timing fields.
-  const { phaseStartAt, endsAt, accumulatedSeconds, completionKey, ...state } = initialEngineState(settings);
+  const { phaseStartAt, endsAt, accumulatedSeconds, subSecondMs, cycleFocusMinutes, completionKey, ...state } =
+    initialEngineState(settings);
   const base: TimerContextValue = {
     ...state,
     stopwatchDisplaySeconds: 0,
+    phaseUsed: false,
     sessionProgress: { completed: 0, total: 4 },
     pomodoroSession: { ...IDLE_SESSION, ...pomodoroSession },
     hasTimerSession: false,
@@ -65,6 +67,9 @@ export function fakeTimer(overrides: FakeTimerOverrides = {}): TimerContextValue
     },
   };
   const merged = { ...base, ...rest };
+  if (!('phaseUsed' in rest)) {
+    merged.phaseUsed = merged.secondsLeft < merged.phaseDurationSeconds(merged.phase);
+  }
   if ('hasTimerSession' in rest) return merged;
   return { ...merged, hasTimerSession: timerSessionExists(merged) };
 }
