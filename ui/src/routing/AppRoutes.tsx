@@ -1,12 +1,14 @@
-import { lazy } from 'react';
+import { lazy, Suspense } from 'react';
 import { Route, Routes } from 'react-router';
 import { SectionBoundary } from '../components/SectionBoundary';
 import { useAuth } from '../contexts/auth/AuthContext';
 import { AuthGate } from './AuthGate';
-import { AuthenticatedTree } from './AuthenticatedTree';
+import { FullScreenSpinner } from './FullScreenSpinner';
 import { NextRedirect, RootRedirect } from './RouteRedirects';
 
 const ResetPasswordPage = lazy(() => import('../pages/ResetPasswordPage'));
+// The signed-in application is a chunk of its own: the sign-in screen does not wait for it.
+const AuthenticatedTree = lazy(() => import('./AuthenticatedTree').then((module) => ({ default: module.AuthenticatedTree })));
 
 /** The route gate: evaluated on every navigation. */
 export function AppRoutes() {
@@ -34,7 +36,9 @@ export function AppRoutes() {
         path="*"
         element={
           <AuthGate>
-            <AuthenticatedTree key={user?.id ?? 'signed-out'} />
+            <Suspense fallback={<FullScreenSpinner />}>
+              <AuthenticatedTree key={user?.id ?? 'signed-out'} />
+            </Suspense>
           </AuthGate>
         }
       />
