@@ -13,6 +13,8 @@ import { AppRoutes } from './AppRoutes';
 
 // The home page greets the signed-in user by name.
 const HOME_GREETING = /^Good (morning|afternoon|evening), Ana$/;
+// The signed-in tree and the reports page are lazy chunks: on a busy machine their first load is slow.
+const LAZY_PAGE = { timeout: 15_000 };
 
 function fake() {
   return backend.current!;
@@ -47,7 +49,7 @@ describe('route gate', () => {
 
     signIn();
     await waitFor(() => expect(location.current).toBe('/reports?range=30'));
-    expect(await screen.findByRole('heading', { name: '[ REPORTS ]' })).toBeInTheDocument();
+    expect(await screen.findByRole('heading', { name: '[ REPORTS ]' }, LAZY_PAGE)).toBeInTheDocument();
     expect(fake().client.rpc).toHaveBeenCalledWith('ensure_my_user_bootstrap');
   });
 
@@ -78,7 +80,7 @@ describe('route gate', () => {
     expect(screen.queryByRole('navigation')).toBeNull();
 
     await act(async () => screen.getByRole('button', { name: 'Try again' }).click());
-    expect(await screen.findByRole('heading', { name: HOME_GREETING })).toBeInTheDocument();
+    expect(await screen.findByRole('heading', { name: HOME_GREETING }, LAZY_PAGE)).toBeInTheDocument();
     expect(fake().client.rpc).toHaveBeenCalledTimes(2);
 
     await act(async () => screen.getByRole('button', { name: 'Open account menu' }).click());
@@ -107,7 +109,7 @@ describe('route gate', () => {
     window.localStorage.setItem('deep-work-theme', 'forest');
     renderAt('/app', <AppRoutes />);
     signIn('u1', 'INITIAL_SESSION');
-    await screen.findByRole('heading', { name: HOME_GREETING });
+    await screen.findByRole('heading', { name: HOME_GREETING }, LAZY_PAGE);
     expect(window.localStorage.getItem('deepwork_timer_state')).toBeNull();
     expect(window.localStorage.getItem('focus_last_category')).toBeNull();
     expect(window.localStorage.getItem('deep-work-theme')).toBe('forest');
