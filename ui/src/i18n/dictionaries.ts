@@ -9,7 +9,7 @@ import { pt } from './pt';
 // Every file in fragments/ exports `fragment`: the texts of one area in all three languages. The texts
 // of lazily loaded pages stay out of the start-up code: their page adds them when its chunk loads.
 const FRAGMENTS = Object.values(
-  import.meta.glob<DictionaryFragment>(['./fragments/*.ts', '!./fragments/reports.ts'], {
+  import.meta.glob<DictionaryFragment>(['./fragments/*.ts', '!./fragments/reports.ts', '!./fragments/cycles.ts'], {
     eager: true,
     import: 'fragment',
   }),
