@@ -132,8 +132,40 @@ describe('study cycles', () => {
     );
     assert.ok(rows.every((r) => r.category_id), 'subjects are filed under their category');
 
-    // Closing keeps the place: three of four steps done.
+    // Closing keeps the place: three of four steps done, and the sequence cannot be reordered meanwhile.
     await player.getByRole('button', { name: 'Close' }).click();
     assert.equal(await page.getByTestId('cycle-progress').innerText(), 'In progress · 3/4');
+    assert.equal(await card.getByRole('button', { name: 'Reorder subject or step — Physics' }).isDisabled(), true);
+    await card.getByText('Finish or exit the active cycle before changing its sequence.').waitFor();
+  });
+
+  test("another cycle's steps are reordered with the keyboard and the new order is stored", async () => {
+    const { page, email } = await signedUpPage();
+    await page.goto('/cycles');
+    await page.getByRole('button', { name: 'New cycle' }).click();
+    const dialog = page.getByRole('dialog');
+    await dialog.getByPlaceholder('Cycle name — e.g. Exam week').fill('Quick');
+    await addStep(dialog, 'Subject', 'Reading');
+    await addStep(dialog, 'Short break', 'Stretch');
+    await addStep(dialog, 'Long break', 'Walk');
+    await dialog.getByRole('button', { name: 'Save cycle' }).click();
+    await dialog.waitFor({ state: 'detached' });
+
+    const handle = page.getByRole('button', { name: 'Reorder subject or step — Walk' });
+    await handle.focus();
+    await page.keyboard.press('Space');
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('Space');
+    await page
+      .getByTestId('cycles-announcement')
+      .filter({ hasText: 'Walk moved to position 1.' })
+      .waitFor({ state: 'attached' });
+
+    const [cycle] = await rest(email, 'study_cycles?select=study_cycle_items(label,position)');
+    assert.deepEqual(
+      cycle.study_cycle_items.sort((a, b) => a.position - b.position).map((i) => i.label),
+      ['Walk', 'Reading', 'Stretch'],
+    );
   });
 });
