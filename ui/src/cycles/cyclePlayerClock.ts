@@ -2,7 +2,7 @@ import type { AlertService, SessionRecorder } from '../contexts/timerServices';
 import { isBreakStep, stepSeconds, stepType } from '../data/studyCycleRules';
 import { deadlineFor, isValidTimestamp, secondsUntil, wholeSecondsSince } from '../timer/clock';
 import { createDeadlineScheduler, type DeadlineScheduler } from '../timer/deadlineScheduler';
-import { DESKTOP_RECONCILE_EVENT } from '../timer/hostActions';
+import { attachPageRechecks } from '../timer/pageRechecks';
 import { TICK_MS, type EngineEnvironment } from '../timer/timerEngine';
 import { TIMER_KEYS, readFlag, writeFlag } from '../timer/timerStorage';
 import { fullRecord, parseCycleRunRecord, reducedRecord } from './cycleRunRecord';
@@ -69,7 +69,6 @@ export class CyclePlayerClock {
   private completionKey: string | null = null;
   private tickHandle: unknown = null;
   private wakeLockHeld = false;
-  private hiddenWhileRunning = false;
   private lastSavedElapsed: number | null = null;
   private restoredPastDeadline = false;
   private detachListeners: (() => void) | null = null;
@@ -446,33 +445,14 @@ export class CyclePlayerClock {
   }
 
   private attachListeners(): void {
-    const win = this.env.windowTarget;
-    const doc = this.env.documentTarget;
-    const recheck = () => this.tick({ background: this.hiddenWhileRunning });
-    const onVisibility = () => {
-      if (this.env.isDocumentHidden()) {
-        if (this.state.isRunning) this.hiddenWhileRunning = true;
-        return;
-      }
-      if (this.state.isRunning) this.safely(() => this.services.alerts.requestWakeLock());
-      recheck();
-      this.hiddenWhileRunning = false;
-    };
-    const onUnload = () => {
-      if (this.keepsPlace()) this.saveRecord();
-    };
-    const listeners: [EventTarget | null | undefined, string, () => void][] = [
-      [doc, 'visibilitychange', onVisibility],
-      [win, 'focus', recheck],
-      [win, 'pageshow', recheck],
-      [win, DESKTOP_RECONCILE_EVENT, recheck],
-      [win, 'pagehide', onUnload],
-      [win, 'beforeunload', onUnload],
-    ];
-    for (const [target, type, listener] of listeners) target?.addEventListener(type, listener);
-    this.detachListeners = () => {
-      for (const [target, type, listener] of listeners) target?.removeEventListener(type, listener);
-    };
+    this.detachListeners = attachPageRechecks(this.env, {
+      isRunning: () => this.state.isRunning,
+      recheck: (background) => this.tick({ background }),
+      requestWakeLock: () => this.safely(() => this.services.alerts.requestWakeLock()),
+      onUnload: () => {
+        if (this.keepsPlace()) this.saveRecord();
+      },
+    });
   }
 
   private safely(action: () => void): void {

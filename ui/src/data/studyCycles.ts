@@ -1,18 +1,8 @@
-import type { DataError, DataResult } from './profiles';
+import type { DataResult } from './profiles';
 import { stepValues, type CycleStepInput, type StudyCycle } from './studyCycleRules';
 import { supabase } from './supabaseClient';
 import type { StudyCycleRow } from './types';
-import { thrownError } from './weeklyActivities';
-
-export type WriteResult = { error: DataError | null };
-
-async function guarded<T>(run: () => Promise<T>, fallback: (error: DataError) => T): Promise<T> {
-  try {
-    return await run();
-  } catch (reason) {
-    return fallback(thrownError(reason));
-  }
-}
+import { guarded, type WriteResult } from './weeklyActivities';
 
 /** The user's cycles, newest first, each with its steps. */
 export function fetchStudyCycles(userId: string): Promise<DataResult<StudyCycle[]>> {

@@ -12,7 +12,6 @@ import type { AlertService, FocusSessionRecord, SessionRecorder } from '../conte
 import { deadlineFor, isValidTimestamp, secondsUntil } from './clock';
 import { fallbackCategoryId } from './categoryFallback';
 import { createDeadlineScheduler, type DeadlineScheduler, type SchedulerTimers } from './deadlineScheduler';
-import { DESKTOP_RECONCILE_EVENT } from './hostActions';
 import {
   initialEngineState,
   isCountMode,
@@ -23,6 +22,7 @@ import {
 } from './engineState';
 import { deriveStatus } from './derivedStatus';
 import { currentPhaseSeconds, liveElapsedSeconds, liveSecondsLeft, workSecondsUsed } from './liveValues';
+import { attachPageRechecks } from './pageRechecks';
 import { queueWorkMinutes } from './pomodoroQueue';
 import { buildRunRecord, parseRunRecord, restoreRunRecord } from './runRecord';
 import {
@@ -99,7 +99,6 @@ export class TimerEngine {
   private readonly scheduler: DeadlineScheduler;
   private tickHandle: unknown = null;
   private wakeLockHeld = false;
-  private hiddenWhileRunning = false;
   private recordSignature = '';
   private activated = false;
   /** A restored run whose deadline had already passed when the record was read. */
@@ -286,31 +285,12 @@ export class TimerEngine {
   }
 
   private attachListeners(): void {
-    const win = this.env.windowTarget;
-    const doc = this.env.documentTarget;
-    const recheck = () => this.tick({ background: this.hiddenWhileRunning });
-    const onVisibility = () => {
-      if (this.env.isDocumentHidden()) {
-        if (this.state.isRunning) this.hiddenWhileRunning = true;
-        return;
-      }
-      if (this.state.isRunning) this.safely(() => this.services.alerts.requestWakeLock());
-      recheck();
-      this.hiddenWhileRunning = false;
-    };
-    const onUnload = () => this.writeRunRecord();
-    const listeners: [EventTarget | null | undefined, string, () => void][] = [
-      [doc, 'visibilitychange', onVisibility],
-      [win, 'focus', recheck],
-      [win, 'pageshow', recheck],
-      [win, DESKTOP_RECONCILE_EVENT, recheck],
-      [win, 'pagehide', onUnload],
-      [win, 'beforeunload', onUnload],
-    ];
-    for (const [target, type, listener] of listeners) target?.addEventListener(type, listener);
-    this.detachListeners = () => {
-      for (const [target, type, listener] of listeners) target?.removeEventListener(type, listener);
-    };
+    this.detachListeners = attachPageRechecks(this.env, {
+      isRunning: () => this.state.isRunning,
+      recheck: (background) => this.tick({ background }),
+      requestWakeLock: () => this.safely(() => this.services.alerts.requestWakeLock()),
+      onUnload: () => this.writeRunRecord(),
+    });
   }
 
   private safely(action: () => void): void {
