@@ -123,10 +123,15 @@ describe('study cycles', () => {
     await dialog.waitFor({ state: 'detached' });
 
     const handle = page.getByRole('button', { name: 'Reorder subject or step — Walk' });
+    // Each key waits for the drag's own announcement, so the list has measured its entries.
+    const said = (text) => page.locator('[aria-live]').filter({ hasText: text }).first().waitFor({ state: 'attached' });
     await handle.focus();
     await page.keyboard.press('Space');
+    await said(/Walk (is over|at) position 3\./);
     await page.keyboard.press('ArrowUp');
+    await said('Walk is over position 2.');
     await page.keyboard.press('ArrowUp');
+    await said('Walk is over position 1.');
     await page.keyboard.press('Space');
     await page
       .getByTestId('cycles-announcement')
