@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, useSyncExternalStore } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore } from 'react';
 import { useAuth } from '../../contexts/auth/AuthContext';
 import { useCategories } from '../../contexts/categories/useCategories';
 import { useTranslation } from '../../contexts/LanguageContext';
@@ -49,7 +49,7 @@ export function useCyclePlayer(cycle: StudyCycle, startIndex: number | null, onC
         services,
       ),
   );
-  clock.setServices(services);
+  useLayoutEffect(() => clock.setServices(services));
   const state = useSyncExternalStore(clock.subscribe, clock.getState);
 
   const onClosedRef = useRef(onClosed);
