@@ -84,9 +84,9 @@ export function CycleCard(props: CycleCardProps) {
           aria-valuemin={0}
           aria-valuemax={100}
           aria-valuenow={percent}
-          className="h-1 w-full bg-[var(--color-line)]"
+          className="h-1 w-full bg-cream-deep"
         >
-          <div className="h-full bg-[var(--color-matcha)]" style={{ width: `${percent}%` }} />
+          <div className="h-full bg-matcha" style={{ width: `${percent}%` }} />
         </div>
       )}
 

@@ -35,7 +35,7 @@ export function CyclePlayer({ cycle, startIndex, onClosed }: CyclePlayerProps) {
       role="region"
       aria-label={t('cycles.playerTitle')}
       data-zen={zen ? 'true' : 'false'}
-      className="fixed inset-0 z-[90] flex flex-col overflow-y-auto bg-[var(--color-cream)] text-espresso"
+      className="fixed inset-0 z-[90] flex flex-col overflow-y-auto bg-cream text-espresso"
     >
       <div className={`flex justify-end gap-2 p-4 ${controls}`}>
         {!state.finished && (
@@ -171,7 +171,7 @@ function PlayerMenu({ open, onOpenChange, autoAdvance, onAutoAdvance, onComplete
     };
   }, [open, onOpenChange]);
 
-  const item = 'flex w-full items-center justify-between gap-3 px-3 py-2 text-left font-mono-ui text-xs uppercase hover:bg-[var(--color-line)]';
+  const item = 'flex w-full items-center justify-between gap-3 px-3 py-2 text-left font-mono-ui text-xs uppercase hover:bg-cream-deep';
   return (
     <div ref={box} className="relative">
       <button
@@ -186,7 +186,7 @@ function PlayerMenu({ open, onOpenChange, autoAdvance, onAutoAdvance, onComplete
         <MoreHorizontal size={16} aria-hidden="true" />
       </button>
       {open && (
-        <div role="menu" aria-label={t('cycles.playerMenu')} className="dw-popover absolute right-0 z-10 mt-1 w-64 py-1">
+        <div role="menu" aria-label={t('cycles.playerMenu')} className="dw-card dw-popover absolute right-0 z-10 mt-1 w-64 py-1">
           <button type="button" role="menuitemcheckbox" aria-checked={autoAdvance} className={item} onClick={onAutoAdvance}>
             <span>{t('cycles.autoAdvance')}</span>
             <span>{autoAdvance ? t('common.on') : t('common.off')}</span>

@@ -43,7 +43,7 @@ export function ProgressChips({ steps, currentIndex = null, completed = [], onSe
         } ${isDone ? 'opacity-50' : ''}`;
         return (
           <Fragment key={index}>
-            {index > 0 && <span aria-hidden="true" className="h-px w-3 flex-none bg-[var(--color-line)]" />}
+            {index > 0 && <span aria-hidden="true" className="w-3 flex-none border-t border-line" />}
             <li
               ref={isCurrent ? (element) => void (current.current = element) : undefined}
               data-state={state}
