@@ -209,7 +209,7 @@ export function CycleEditorDialog({ cycle, onSave, onClose }: CycleEditorDialogP
               {...minutes.props}
               initialValue={String(STEP_DEFAULT_MINUTES[type])}
               ariaLabel={t('cycles.stepMinutes')}
-              unit="min"
+              unit={t('timer.minutesShort')}
               onEnter={addStep}
               className="w-28"
             />

@@ -95,7 +95,7 @@ export function CyclePlayer({ cycle, startIndex, onClosed }: CyclePlayerProps) {
             <p className="font-bold">{state.card.completedLabel}</p>
             <p className="dw-label-meta text-espresso-soft">{t('cycles.upNext')}</p>
             <p className="text-lg font-bold">{state.card.nextLabel}</p>
-            <p className="font-mono-ui text-sm">{`${state.card.nextMinutes} min`}</p>
+            <p className="font-mono-ui text-sm">{`${state.card.nextMinutes} ${t('timer.minutesShort')}`}</p>
             <p className="font-mono-ui text-xs text-espresso-soft">
               {`${t(stepKindKey(state.card.nextType))} · ${twoDigits(state.index + 1)} / ${twoDigits(count)}`}
             </p>
