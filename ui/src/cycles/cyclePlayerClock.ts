@@ -1,9 +1,9 @@
 import type { AlertService, SessionRecorder } from '../contexts/timerServices';
 import { isBreakStep, stepSeconds, stepType } from '../data/studyCycleRules';
 import { deadlineFor, isValidTimestamp, secondsUntil, wholeSecondsSince } from '../timer/clock';
-import { createDeadlineScheduler, type DeadlineScheduler } from '../timer/deadlineScheduler';
 import { attachPageRechecks } from '../timer/pageRechecks';
-import { TICK_MS, type EngineEnvironment } from '../timer/timerEngine';
+import { createRunningClockTimers, type RunningClockTimers } from '../timer/runningClockTimers';
+import type { EngineEnvironment } from '../timer/timerEngine';
 import { TIMER_KEYS, readFlag, writeFlag } from '../timer/timerStorage';
 import { fullRecord, parseCycleRunRecord, reducedRecord } from './cycleRunRecord';
 
@@ -65,10 +65,8 @@ const MIN_RECORDED_SECONDS = 5;
 export class CyclePlayerClock {
   private state: CyclePlayerState;
   private readonly listeners = new Set<() => void>();
-  private readonly scheduler: DeadlineScheduler;
+  private readonly timers: RunningClockTimers;
   private completionKey: string | null = null;
-  private tickHandle: unknown = null;
-  private wakeLockHeld = false;
   private lastSavedElapsed: number | null = null;
   private restoredPastDeadline = false;
   private detachListeners: (() => void) | null = null;
@@ -82,9 +80,14 @@ export class CyclePlayerClock {
     private readonly env: EngineEnvironment,
     private services: CyclePlayerServices,
   ) {
-    this.scheduler = createDeadlineScheduler(({ endsAt }) => {
-      if (this.state.endsAt === endsAt) this.tick({ background: false });
-    }, env);
+    this.timers = createRunningClockTimers(env, {
+      tick: () => this.tick(),
+      onDeadline: (endsAt) => {
+        if (this.state.endsAt === endsAt) this.tick();
+      },
+      setWakeLock: (held) =>
+        this.safely(() => (held ? this.services.alerts.requestWakeLock() : this.services.alerts.releaseWakeLock())),
+    });
     this.state = this.opening(startIndex);
   }
 
@@ -179,8 +182,7 @@ export class CyclePlayerClock {
     this.active = false;
     this.detachListeners?.();
     this.detachListeners = null;
-    this.stopTimers();
-    this.syncWakeLock(false);
+    this.timers.stop();
   }
 
   /** The close button and `exit`: an unfinished cycle keeps its place, a finished one forgets it. */
@@ -416,32 +418,7 @@ export class CyclePlayerClock {
   }
 
   private syncTimers(): void {
-    const { isRunning, endsAt } = this.state;
-    if (isRunning && this.tickHandle === null) {
-      this.tickHandle = this.env.setInterval(() => this.tick(), TICK_MS);
-    } else if (!isRunning && this.tickHandle !== null) {
-      this.env.clearInterval(this.tickHandle);
-      this.tickHandle = null;
-    }
-    const armed = this.scheduler.getActiveDeadline();
-    if (isRunning && isValidTimestamp(endsAt)) {
-      if (armed?.endsAt !== endsAt) this.scheduler.schedule(endsAt);
-    } else if (armed) {
-      this.scheduler.cancel();
-    }
-    this.syncWakeLock(isRunning);
-  }
-
-  private syncWakeLock(wanted: boolean): void {
-    if (wanted === this.wakeLockHeld) return;
-    this.wakeLockHeld = wanted;
-    this.safely(() => (wanted ? this.services.alerts.requestWakeLock() : this.services.alerts.releaseWakeLock()));
-  }
-
-  private stopTimers(): void {
-    if (this.tickHandle !== null) this.env.clearInterval(this.tickHandle);
-    this.tickHandle = null;
-    this.scheduler.cancel();
+    this.timers.sync(this.state.isRunning, this.state.endsAt);
   }
 
   private attachListeners(): void {

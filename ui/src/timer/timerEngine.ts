@@ -11,7 +11,7 @@ import type {
 import type { AlertService, FocusSessionRecord, SessionRecorder } from '../contexts/timerServices';
 import { deadlineFor, isValidTimestamp, secondsUntil } from './clock';
 import { fallbackCategoryId } from './categoryFallback';
-import { createDeadlineScheduler, type DeadlineScheduler, type SchedulerTimers } from './deadlineScheduler';
+import type { SchedulerTimers } from './deadlineScheduler';
 import {
   initialEngineState,
   isCountMode,
@@ -24,6 +24,7 @@ import { deriveStatus } from './derivedStatus';
 import { currentPhaseSeconds, liveElapsedSeconds, liveSecondsLeft, workSecondsUsed } from './liveValues';
 import { attachPageRechecks } from './pageRechecks';
 import { queueWorkMinutes } from './pomodoroQueue';
+import { createRunningClockTimers, type RunningClockTimers } from './runningClockTimers';
 import { buildRunRecord, parseRunRecord, restoreRunRecord } from './runRecord';
 import {
   isBreakPhase,
@@ -34,7 +35,6 @@ import {
 } from './timerSettings';
 import { TIMER_KEYS, readFlag, writeFlag, type UserStorage } from './timerStorage';
 
-export const TICK_MS = 250;
 
 /** The services the engine calls; read afresh on every use so the latest ones are always taken. */
 export interface EngineServices {
@@ -96,9 +96,7 @@ export class TimerEngine {
   private clock: EngineClock;
   private readonly shapeListeners = new Set<() => void>();
   private readonly clockListeners = new Set<() => void>();
-  private readonly scheduler: DeadlineScheduler;
-  private tickHandle: unknown = null;
-  private wakeLockHeld = false;
+  private readonly timers: RunningClockTimers;
   private recordSignature = '';
   private activated = false;
   /** A restored run whose deadline had already passed when the record was read. */
@@ -109,10 +107,14 @@ export class TimerEngine {
     private readonly env: EngineEnvironment,
     private services: EngineServices,
   ) {
-    this.scheduler = createDeadlineScheduler(({ endsAt }) => {
-      if (this.state.endsAt !== endsAt) return;
-      this.tick({ expectedDeadline: endsAt });
-    }, env);
+    this.timers = createRunningClockTimers(env, {
+      tick: () => this.tick(),
+      onDeadline: (endsAt) => {
+        if (this.state.endsAt === endsAt) this.tick({ expectedDeadline: endsAt });
+      },
+      setWakeLock: (held) =>
+        this.safely(() => (held ? this.services.alerts.requestWakeLock() : this.services.alerts.releaseWakeLock())),
+    });
     this.state = this.loadState();
     this.shape = this.buildShape(this.state, null);
     this.clock = { secondsLeft: this.state.secondsLeft, secondsElapsed: this.state.secondsElapsed };
@@ -157,12 +159,8 @@ export class TimerEngine {
     this.activated = false;
     this.detachListeners?.();
     this.detachListeners = null;
-    this.stopTimers();
+    this.timers.stop();
     this.writeRunRecord();
-    if (this.wakeLockHeld) {
-      this.wakeLockHeld = false;
-      this.safely(() => this.services.alerts.releaseWakeLock());
-    }
   }
 
   // ----- loading --------------------------------------------------------------------------------
@@ -256,32 +254,7 @@ export class TimerEngine {
 
   /** Brings the tick, the scheduler and the wake lock in line with the state. */
   private syncTimers(): void {
-    const { isRunning, endsAt } = this.state;
-    if (isRunning && this.tickHandle === null) {
-      this.tickHandle = this.env.setInterval(() => this.tick(), TICK_MS);
-    } else if (!isRunning && this.tickHandle !== null) {
-      this.env.clearInterval(this.tickHandle);
-      this.tickHandle = null;
-    }
-    const armed = this.scheduler.getActiveDeadline();
-    if (isRunning && isValidTimestamp(endsAt)) {
-      if (armed?.endsAt !== endsAt) this.scheduler.schedule(endsAt);
-    } else if (armed) {
-      this.scheduler.cancel();
-    }
-    if (isRunning && !this.wakeLockHeld) {
-      this.wakeLockHeld = true;
-      this.safely(() => this.services.alerts.requestWakeLock());
-    } else if (!isRunning && this.wakeLockHeld) {
-      this.wakeLockHeld = false;
-      this.safely(() => this.services.alerts.releaseWakeLock());
-    }
-  }
-
-  private stopTimers(): void {
-    if (this.tickHandle !== null) this.env.clearInterval(this.tickHandle);
-    this.tickHandle = null;
-    this.scheduler.cancel();
+    this.timers.sync(this.state.isRunning, this.state.endsAt);
   }
 
   private attachListeners(): void {
