@@ -111,7 +111,7 @@ describe('study cycles', () => {
   });
 
   test("another cycle's steps are reordered with the keyboard and the new order is stored", async () => {
-    const { page, email } = await signedUpPage();
+    const { page, email } = await signedUpPageOf(app, { displayName: 'Cycle Tester' });
     await page.goto('/cycles');
     await page.getByRole('button', { name: 'New cycle' }).click();
     const dialog = page.getByRole('dialog');
@@ -123,15 +123,25 @@ describe('study cycles', () => {
     await dialog.waitFor({ state: 'detached' });
 
     const handle = page.getByRole('button', { name: 'Reorder subject or step — Walk' });
-    // Each key waits for the drag's own announcement, so the list has measured its entries.
-    const said = (text) => page.locator('[aria-live]').filter({ hasText: text }).first().waitFor({ state: 'attached' });
+    // Each key waits for the drag's own announcement. The list starts listening for arrow keys a moment
+    // after the pick-up, so an arrow pressed before that does nothing and is pressed again.
+    const said = (text, timeout) =>
+      page.locator('[aria-live]').filter({ hasText: text }).first().waitFor({ state: 'attached', timeout });
+    const moveUpTo = async (text) => {
+      for (let attempt = 1; ; attempt += 1) {
+        await page.keyboard.press('ArrowUp');
+        try {
+          return await said(text, 2000);
+        } catch (error) {
+          if (attempt === 5) throw error;
+        }
+      }
+    };
     await handle.focus();
     await page.keyboard.press('Space');
     await said(/Walk (is over|at) position 3\./);
-    await page.keyboard.press('ArrowUp');
-    await said('Walk is over position 2.');
-    await page.keyboard.press('ArrowUp');
-    await said('Walk is over position 1.');
+    await moveUpTo('Walk is over position 2.');
+    await moveUpTo('Walk is over position 1.');
     await page.keyboard.press('Space');
     await page
       .getByTestId('cycles-announcement')
