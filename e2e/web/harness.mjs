@@ -175,3 +175,39 @@ export async function startApp() {
   };
   return app;
 }
+
+export const TEST_PASSWORD = 'correct-horse-1';
+
+/**
+ * A new account, signed up through the sign-up form in a fresh profile; with `clock` the page's clock is
+ * installed first, so the test can drive it. Answers the page (at "/app") and the account's e-mail.
+ */
+export async function signedUpPage(app, { displayName = 'E2E Tester', clock = false } = {}) {
+  const email = uniqueEmail();
+  const page = await app.newPage();
+  if (clock) await page.clock.install();
+  await page.goto('/login?mode=signup');
+  await page.getByLabel('Display name').fill(displayName);
+  await page.getByLabel('Email').fill(email);
+  await page.getByLabel('Password').fill(TEST_PASSWORD);
+  await page.getByRole('button', { name: 'Create a free account' }).click();
+  await page.waitForURL((url) => url.pathname === '/app');
+  return { page, email };
+}
+
+/** Reads rows through the REST interface as the account of `email` (signed up with TEST_PASSWORD). */
+export async function restAs(app, email, path) {
+  const { anonKey } = await (await fetch(`${app.url}/config.json`)).json();
+  const auth = await fetch(`${app.url}/auth/v1/token?grant_type=password`, {
+    method: 'POST',
+    headers: { apikey: anonKey, 'content-type': 'application/json' },
+    body: JSON.stringify({ email, password: TEST_PASSWORD }),
+  });
+  if (auth.status !== 200) throw new Error(`sign-in for the REST read failed: ${await auth.text()}`);
+  const { access_token: token } = await auth.json();
+  const response = await fetch(`${app.url}/rest/v1/${path}`, {
+    headers: { apikey: anonKey, authorization: `Bearer ${token}` },
+  });
+  if (response.status !== 200) throw new Error(`REST read of ${path} failed: ${await response.text()}`);
+  return response.json();
+}

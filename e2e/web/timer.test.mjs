@@ -3,7 +3,7 @@
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { startApp, uniqueEmail } from './harness.mjs';
+import { restAs, signedUpPage as signedUpPageOf, startApp } from './harness.mjs';
 
 let app;
 before(async () => {
@@ -13,38 +13,8 @@ after(async () => {
   await app?.stop();
 });
 
-const PASSWORD = 'correct-horse-1';
-
-/** A new account, signed up in a fresh profile whose clock the test drives. */
-async function signedUpPage() {
-  const email = uniqueEmail();
-  const page = await app.newPage();
-  await page.clock.install();
-  await page.goto('/login?mode=signup');
-  await page.getByLabel('Display name').fill('Timer Tester');
-  await page.getByLabel('Email').fill(email);
-  await page.getByLabel('Password').fill(PASSWORD);
-  await page.getByRole('button', { name: 'Create a free account' }).click();
-  await page.waitForURL((url) => url.pathname === '/app');
-  return { page, email };
-}
-
-/** Reads the account's rows through the REST interface, as the account itself. */
-async function rest(email, path) {
-  const { anonKey } = await (await fetch(`${app.url}/config.json`)).json();
-  const auth = await fetch(`${app.url}/auth/v1/token?grant_type=password`, {
-    method: 'POST',
-    headers: { apikey: anonKey, 'content-type': 'application/json' },
-    body: JSON.stringify({ email, password: PASSWORD }),
-  });
-  assert.equal(auth.status, 200, await auth.clone().text());
-  const { access_token: token } = await auth.json();
-  const response = await fetch(`${app.url}/rest/v1/${path}`, {
-    headers: { apikey: anonKey, authorization: `Bearer ${token}` },
-  });
-  assert.equal(response.status, 200, await response.clone().text());
-  return response.json();
-}
+const signedUpPage = () => signedUpPageOf(app, { displayName: 'Timer Tester', clock: true });
+const rest = (email, path) => restAs(app, email, path);
 
 /** Waits until the account has exactly `count` focus sessions (the insert is not awaited by the UI). */
 async function focusSessions(email, count) {

@@ -368,6 +368,7 @@ describe('without a signed-in user', () => {
       'ensure_my_user_bootstrap',
       'reorder_weekly_activities',
       'reorder_study_cycle_items',
+      'update_study_cycle',
     ]) {
       const { error } = await anonymous.rpc(name, name === 'ensure_my_user_bootstrap' ? undefined : {});
       assert.ok(error, `${name} refused`);

@@ -194,6 +194,10 @@ export type Database = {
         Args: { p_cycle_id: string; p_item_ids: string[] };
         Returns: undefined;
       };
+      update_study_cycle: {
+        Args: { p_cycle_id: string; p_name: string; p_items: Json };
+        Returns: undefined;
+      };
     };
     Enums: { [_ in never]: never };
     CompositeTypes: { [_ in never]: never };

@@ -21,7 +21,8 @@ export function thrownError(reason: unknown): DataError {
   return { message: reason instanceof Error ? reason.message : String(reason) };
 }
 
-async function guarded<T>(run: () => Promise<T>, fallback: (error: DataError) => T): Promise<T> {
+/** Runs a request; a thrown failure becomes an error value like any other. */
+export async function guarded<T>(run: () => Promise<T>, fallback: (error: DataError) => T): Promise<T> {
   try {
     return await run();
   } catch (reason) {

@@ -7,13 +7,13 @@ import { mergeDictionaries } from './mergeDictionaries';
 import { pt } from './pt';
 
 // Every file in fragments/ exports `fragment`: the texts of one area in all three languages. The texts
-// of pages outside the sign-in code (the lazily loaded reports, the home page of the signed-in
-// application) stay out of the start-up code: their page adds them when its chunk loads.
+// of pages outside the sign-in code (the lazily loaded reports and cycles, the home page of the
+// signed-in application) stay out of the start-up code: their page adds them when its chunk loads.
 const FRAGMENTS = Object.values(
-  import.meta.glob<DictionaryFragment>(['./fragments/*.ts', '!./fragments/reports.ts', '!./fragments/home.ts'], {
-    eager: true,
-    import: 'fragment',
-  }),
+  import.meta.glob<DictionaryFragment>(
+    ['./fragments/*.ts', '!./fragments/reports.ts', '!./fragments/cycles.ts', '!./fragments/home.ts'],
+    { eager: true, import: 'fragment' },
+  ),
 );
 
 function withFragments(language: Language, base: Dictionary): Dictionary {

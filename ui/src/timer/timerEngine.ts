@@ -11,8 +11,7 @@ import type {
 import type { AlertService, FocusSessionRecord, SessionRecorder } from '../contexts/timerServices';
 import { deadlineFor, isValidTimestamp } from './clock';
 import { fallbackCategoryId } from './categoryFallback';
-import { createDeadlineScheduler, type DeadlineScheduler, type SchedulerTimers } from './deadlineScheduler';
-import { DESKTOP_RECONCILE_EVENT } from './hostActions';
+import type { SchedulerTimers } from './deadlineScheduler';
 import {
   initialEngineState,
   isCountMode,
@@ -31,7 +30,9 @@ import {
   workSecondsUsed,
 } from './liveValues';
 import { roundMinutes } from '../data/roundMinutes';
+import { attachPageRechecks } from './pageRechecks';
 import { queueWorkMinutes } from './pomodoroQueue';
+import { createRunningClockTimers, type RunningClockTimers } from './runningClockTimers';
 import { buildRunRecord, parseRunRecord, restoreRunRecord } from './runRecord';
 import {
   isBreakPhase,
@@ -42,7 +43,6 @@ import {
 } from './timerSettings';
 import { TIMER_KEYS, readFlag, writeFlag, type UserStorage } from './timerStorage';
 
-export const TICK_MS = 250;
 
 /** The services the engine calls; read afresh on every use so the latest ones are always taken. */
 export interface EngineServices {
@@ -104,10 +104,7 @@ export class TimerEngine {
   private clock: EngineClock;
   private readonly shapeListeners = new Set<() => void>();
   private readonly clockListeners = new Set<() => void>();
-  private readonly scheduler: DeadlineScheduler;
-  private tickHandle: unknown = null;
-  private wakeLockHeld = false;
-  private hiddenWhileRunning = false;
+  private readonly timers: RunningClockTimers;
   private recordSignature = '';
   private activated = false;
   /** A restored run whose deadline had already passed when the record was read. */
@@ -118,10 +115,14 @@ export class TimerEngine {
     private readonly env: EngineEnvironment,
     private services: EngineServices,
   ) {
-    this.scheduler = createDeadlineScheduler(({ endsAt }) => {
-      if (this.state.endsAt !== endsAt) return;
-      this.tick({ expectedDeadline: endsAt });
-    }, env);
+    this.timers = createRunningClockTimers(env, {
+      tick: () => this.tick(),
+      onDeadline: (endsAt) => {
+        if (this.state.endsAt === endsAt) this.tick({ expectedDeadline: endsAt });
+      },
+      setWakeLock: (held) =>
+        this.safely(() => (held ? this.services.alerts.requestWakeLock() : this.services.alerts.releaseWakeLock())),
+    });
     this.state = this.loadState();
     this.shape = this.buildShape(this.state, null);
     this.clock = { secondsLeft: this.state.secondsLeft, secondsElapsed: this.state.secondsElapsed };
@@ -166,12 +167,8 @@ export class TimerEngine {
     this.activated = false;
     this.detachListeners?.();
     this.detachListeners = null;
-    this.stopTimers();
+    this.timers.stop();
     this.writeRunRecord();
-    if (this.wakeLockHeld) {
-      this.wakeLockHeld = false;
-      this.safely(() => this.services.alerts.releaseWakeLock());
-    }
   }
 
   // ----- loading --------------------------------------------------------------------------------
@@ -267,60 +264,16 @@ export class TimerEngine {
 
   /** Brings the tick, the scheduler and the wake lock in line with the state. */
   private syncTimers(): void {
-    const { isRunning, endsAt } = this.state;
-    if (isRunning && this.tickHandle === null) {
-      this.tickHandle = this.env.setInterval(() => this.tick(), TICK_MS);
-    } else if (!isRunning && this.tickHandle !== null) {
-      this.env.clearInterval(this.tickHandle);
-      this.tickHandle = null;
-    }
-    const armed = this.scheduler.getActiveDeadline();
-    if (isRunning && isValidTimestamp(endsAt)) {
-      if (armed?.endsAt !== endsAt) this.scheduler.schedule(endsAt);
-    } else if (armed) {
-      this.scheduler.cancel();
-    }
-    if (isRunning && !this.wakeLockHeld) {
-      this.wakeLockHeld = true;
-      this.safely(() => this.services.alerts.requestWakeLock());
-    } else if (!isRunning && this.wakeLockHeld) {
-      this.wakeLockHeld = false;
-      this.safely(() => this.services.alerts.releaseWakeLock());
-    }
-  }
-
-  private stopTimers(): void {
-    if (this.tickHandle !== null) this.env.clearInterval(this.tickHandle);
-    this.tickHandle = null;
-    this.scheduler.cancel();
+    this.timers.sync(this.state.isRunning, this.state.endsAt);
   }
 
   private attachListeners(): void {
-    const win = this.env.windowTarget;
-    const doc = this.env.documentTarget;
-    const recheck = () => this.tick({ background: this.hiddenWhileRunning });
-    const onVisibility = () => {
-      if (this.env.isDocumentHidden()) {
-        if (this.state.isRunning) this.hiddenWhileRunning = true;
-        return;
-      }
-      if (this.state.isRunning) this.safely(() => this.services.alerts.requestWakeLock());
-      recheck();
-      this.hiddenWhileRunning = false;
-    };
-    const onUnload = () => this.writeRunRecord();
-    const listeners: [EventTarget | null | undefined, string, () => void][] = [
-      [doc, 'visibilitychange', onVisibility],
-      [win, 'focus', recheck],
-      [win, 'pageshow', recheck],
-      [win, DESKTOP_RECONCILE_EVENT, recheck],
-      [win, 'pagehide', onUnload],
-      [win, 'beforeunload', onUnload],
-    ];
-    for (const [target, type, listener] of listeners) target?.addEventListener(type, listener);
-    this.detachListeners = () => {
-      for (const [target, type, listener] of listeners) target?.removeEventListener(type, listener);
-    };
+    this.detachListeners = attachPageRechecks(this.env, {
+      isRunning: () => this.state.isRunning,
+      recheck: (background) => this.tick({ background }),
+      requestWakeLock: () => this.safely(() => this.services.alerts.requestWakeLock()),
+      onUnload: () => this.writeRunRecord(),
+    });
   }
 
   private safely(action: () => void): void {

@@ -7,6 +7,9 @@ export const TIMER_KEYS = {
   autoStartPomodoro: 'focus-tracker:auto-start-pomodoro',
   desktopNotifications: 'focus-tracker:desktop-notifications',
   runRecord: 'deepwork_timer_state',
+  /** The study-cycle player's run record and its auto-advance choice. */
+  cycleRunRecord: 'deepwork_cycle_state',
+  cycleAutoAdvance: 'deepwork_cycle_auto_advance_v1',
 } as const;
 
 export type TimerKey = (typeof TIMER_KEYS)[keyof typeof TIMER_KEYS];
