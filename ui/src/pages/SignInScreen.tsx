@@ -142,7 +142,10 @@ export function SignInScreen() {
     }
   }
 
-  const shown = message ?? desktopStatusMessage(auth.desktopAuthStatus, t);
+  const shown =
+    message ??
+    desktopStatusMessage(auth.desktopAuthStatus, t) ??
+    (auth.serverSessionKept ? ({ text: t('auth.signedOutOnThisDevice'), tone: 'error' } as const) : null);
   const heading =
     view === 'recovery'
       ? [t('auth.resetTitle'), t('auth.resetSubtitle')]

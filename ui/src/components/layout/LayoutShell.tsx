@@ -2,7 +2,7 @@ import { Ellipsis, Music, Settings } from 'lucide-react';
 import { lazy, useCallback, useMemo, useRef, useState } from 'react';
 import { NavLink, Outlet, useLocation } from 'react-router';
 import { useTranslation } from '../../contexts/LanguageContext';
-import { useAuth } from '../../contexts/auth/AuthContext';
+import { useSignOutAction } from '../../contexts/auth/useSignOutAction';
 import { useShellTimerState, useSoundLibraryOpener } from '../../contexts/shellServices';
 import { AccountMenu } from './AccountMenu';
 import { BrandMark } from './BrandMark';
@@ -27,7 +27,7 @@ function navClass(isActive: boolean): string {
 /** The frame around every signed-in page: sidebar, bottom bar, More sheet and the two shell dialogs. */
 export function LayoutShell() {
   const t = useTranslation();
-  const { signOut } = useAuth();
+  const { signOut: doSignOut, failed: signOutFailed } = useSignOutAction();
   const location = useLocation();
   const timer = useShellTimerState();
   const openSounds = useSoundLibraryOpener();
@@ -56,7 +56,6 @@ export function LayoutShell() {
     });
   }, []);
 
-  const doSignOut = useCallback(() => void signOut(), [signOut]);
   const soundAction = useCallback(() => openSounds?.(), [openSounds]);
   const strip = globalMiniTimerPlacement(location.pathname, timer.active, timer.pictureInPictureOpen);
   const layout = useMemo<LayoutService>(() => ({ onOpenSettings, zenActive }), [onOpenSettings, zenActive]);
@@ -160,6 +159,12 @@ export function LayoutShell() {
           {t('nav.more')}
         </button>
       </nav>
+
+      {signOutFailed && (
+        <p role="alert" className="dw-card fixed top-4 right-4 left-4 z-40 p-3 text-clay md:left-auto md:max-w-sm">
+          {t('auth.signOutFailed')}
+        </p>
+      )}
 
       {moreOpen && (
         <MoreSheet

@@ -72,6 +72,8 @@ export interface AuthService {
   signInWithGoogle: () => Promise<AuthResult>;
   updatePassword: (password: string) => Promise<AuthResult>;
   signOut: () => Promise<AuthResult>;
+  /** True after a sign-out that ended the session on this device only, until the next sign-in. */
+  serverSessionKept: boolean;
 }
 
 const AuthContext = createContext<AuthService | null>(null);
@@ -79,6 +81,11 @@ const AuthContext = createContext<AuthService | null>(null);
 const IDLE: DesktopAuthStatus = { phase: 'idle', intent: null, reason: null };
 /** The answer of an operation that needs a signed-in user when there is none. */
 export const NOT_SIGNED_IN: AuthOpError = { message: 'Not signed in' };
+/** The answer of a sign-out that could end the session on this device only. */
+export const SERVER_SESSION_KEPT: AuthOpError = {
+  message: 'The server-side session could not be ended',
+  code: 'server_session_kept',
+};
 
 function toOpError(error: unknown): AuthOpError {
   if (error && typeof error === 'object' && 'message' in error) {
@@ -126,6 +133,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
   const [profile, setProfile] = useState<ProfileRow | null>(null);
   const [profileLoading, setProfileLoading] = useState(false);
   const [desktopAuthStatus, setDesktopAuthStatus] = useState<DesktopAuthStatus>(IDLE);
+  const [serverSessionKept, setServerSessionKept] = useState(false);
 
   const user = session?.user ?? null;
   const userId = user?.id ?? null;
@@ -145,6 +153,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
         if (next) setSession(next);
       }
       if (event === 'SIGNED_IN' || event === 'SIGNED_OUT') setDesktopAuthStatus(IDLE);
+      if (event === 'SIGNED_IN') setServerSessionKept(false);
       if (event === 'INITIAL_SESSION' || event === 'SIGNED_IN' || event === 'SIGNED_OUT') setLoading(false);
     });
     return () => data.subscription.unsubscribe();
@@ -353,10 +362,20 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     return settle(() => supabase().auth.updateUser({ password }));
   }, []);
 
-  const signOut = useCallback(
-    () => settle(async () => ({ data: null, error: (await supabase().auth.signOut()).error })),
-    [],
-  );
+  // When the server cannot be told (offline, unreachable, failing), the session is still ended on this
+  // device so the user is never stuck signed in; the answer says the server-side session lives on.
+  const signOut = useCallback(async (): Promise<AuthResult> => {
+    const everywhere = await settle(async () => ({ data: null, error: (await supabase().auth.signOut()).error }));
+    if (!everywhere.error) return everywhere;
+    console.warn('[auth] The server could not end the session; signing out on this device', everywhere.error);
+    const local = await settle(async () => ({
+      data: null,
+      error: (await supabase().auth.signOut({ scope: 'local' })).error,
+    }));
+    if (local.error) return local;
+    setServerSessionKept(true);
+    return { data: null, error: SERVER_SESSION_KEPT };
+  }, []);
 
   const value = useMemo<AuthService>(
     () => ({
@@ -382,6 +401,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       signInWithGoogle,
       updatePassword,
       signOut,
+      serverSessionKept,
     }),
     [
       session,
@@ -407,6 +427,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       signInWithGoogle,
       updatePassword,
       signOut,
+      serverSessionKept,
     ],
   );
 
