@@ -250,4 +250,28 @@ describe('desktop sign-in attempts', () => {
     });
     expect(result.current.desktopAuthStatus).toEqual({ phase: 'error', intent: null, reason: 'INVALID_CODE' });
   });
+
+  it('leaves the status as it was when an already handled link arrives again', async () => {
+    const { result } = renderHook(() => useAuth(), { wrapper });
+    await act(async () => {
+      await result.current.signInWithMagicLink('a@b.test');
+    });
+    const link = 'veltumo://auth/callback?code=abcdefgh12&type=magiclink';
+    const session = fakeSession(fakeUser('u1'));
+    fake().auth.exchangeCodeForSession.mockResolvedValueOnce({ data: { session, user: session.user }, error: null } as never);
+    await act(async () => {
+      await result.current.handleDesktopAuthCallback(link);
+    });
+    await act(async () => {
+      await result.current.requestPasswordRecovery('a@b.test');
+    });
+    const waiting = { phase: 'waiting', intent: 'password-recovery', reason: null };
+    expect(result.current.desktopAuthStatus).toEqual(waiting);
+
+    await act(async () => {
+      await result.current.handleDesktopAuthCallback(link);
+    });
+    expect(result.current.desktopAuthStatus).toEqual(waiting);
+    expect(fake().auth.exchangeCodeForSession).toHaveBeenCalledTimes(1);
+  });
 });

@@ -249,7 +249,11 @@ export function AuthProvider({ children }: { children: ReactNode }) {
   const callbackChain = useRef<Promise<unknown>>(Promise.resolve());
   const handleDesktopAuthCallback = useCallback((url: string): Promise<CallbackOutcome> => {
     const run = async (): Promise<CallbackOutcome> => {
-      setDesktopAuthStatus((s) => ({ phase: 'processing', intent: s.intent, reason: null }));
+      let before: DesktopAuthStatus = IDLE;
+      setDesktopAuthStatus((s) => {
+        before = s;
+        return { phase: 'processing', intent: s.intent, reason: null };
+      });
       const outcome = await completeDesktopCallback(url, {
         now: () => Date.now(),
         sha256Hex,
@@ -258,7 +262,10 @@ export function AuthProvider({ children }: { children: ReactNode }) {
           return { session: data.session ?? null, error };
         },
       });
-      if (outcome.kind === 'success') {
+      if (outcome.kind === 'duplicate') {
+        // An already handled link changes nothing: the status goes back to what it was.
+        setDesktopAuthStatus((s) => (s.phase === 'processing' ? before : s));
+      } else if (outcome.kind === 'success') {
         setDesktopAuthStatus({ phase: 'success', intent: outcome.intent, reason: null });
       } else if (outcome.kind === 'rejected') {
         setDesktopAuthStatus({ phase: 'error', intent: null, reason: outcome.reason });
