@@ -78,6 +78,17 @@ describe('sign-in screen', () => {
     );
   });
 
+  it('refuses a sign-up password under 10 characters with its own message, not the browser bubble', async () => {
+    show('/login?mode=signup');
+    await fill('Display name', 'Ana');
+    await fill('Email', 'ana@example.test');
+    await fill('Password', '012345678');
+    expect(screen.getByLabelText('Password')).not.toHaveAttribute('minlength');
+    await userEvent.click(screen.getByRole('button', { name: 'Create a free account' }));
+    expect(screen.getByRole('alert')).toHaveTextContent('Password must be at least 10 characters.');
+    expect(fake().auth.signUp).not.toHaveBeenCalled();
+  });
+
   it('switches modes, clearing the message, and sends an access link without a password field', async () => {
     fake().auth.signInWithPassword.mockResolvedValueOnce({ data: {}, error: { message: 'weird failure' } } as never);
     show();

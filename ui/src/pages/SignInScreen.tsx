@@ -43,7 +43,6 @@ function Field(props: {
   onChange: (value: string) => void;
   placeholder?: string;
   autoComplete?: string;
-  minLength?: number;
   disabled: boolean;
 }) {
   const id = useId();
@@ -60,7 +59,6 @@ function Field(props: {
         value={props.value}
         placeholder={props.placeholder}
         autoComplete={props.autoComplete}
-        minLength={props.minLength}
         disabled={props.disabled}
         onChange={(event) => props.onChange(event.target.value)}
       />
@@ -118,6 +116,11 @@ export function SignInScreen() {
 
   async function submit(event: FormEvent) {
     event.preventDefault();
+    // The app says this itself: the browser's own bubble would not follow the app's language.
+    if (view === 'sign-in' && mode === 'password' && signUp && password.length < SIGNUP_MIN_PASSWORD) {
+      setMessage({ text: t('auth.passwordMinLength'), tone: 'error' });
+      return;
+    }
     setMessage(null);
     auth.clearDesktopAuthStatus();
     setBusy(true);
@@ -240,7 +243,6 @@ export function SignInScreen() {
                 onChange={setPassword}
                 placeholder="••••••••"
                 autoComplete={signUp ? 'new-password' : 'current-password'}
-                minLength={signUp ? SIGNUP_MIN_PASSWORD : undefined}
                 disabled={disabled}
               />
             )}
