@@ -124,6 +124,29 @@ describe('daily goal', () => {
   });
 });
 
+describe('profile that failed to load', () => {
+  it('refuses a goal save that would overwrite the stored goal, until a retry loads the profile', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    fake().tables.profiles = () => ({ data: null, error: { message: 'Failed to fetch' } });
+    const { result } = renderHook(() => useAuth(), { wrapper });
+    act(() => fake().emit('INITIAL_SESSION', fakeSession(fakeUser('u1'))));
+    await waitFor(() => expect(result.current.profileError).toBe(true));
+    let answer: Awaited<ReturnType<typeof result.current.updateGoalConfig>> | undefined;
+    await act(async () => {
+      answer = await result.current.updateGoalConfig({ mode: 'fixed', fixedMinutes: 60 });
+    });
+    expect(answer?.error?.code).toBe('profile_not_loaded');
+    expect(fake().calls.some((c) => c.op === 'update')).toBe(false);
+
+    const stored = { mode: 'flexible', weeklyMinutes: { 0: 30, 1: 60, 2: 60, 3: 60, 4: 60, 5: 60, 6: 30 } };
+    fake().tables.profiles = () => ({ data: profile('u1', { goal_config: stored }), error: null });
+    act(() => result.current.retryProfile());
+    await waitFor(() => expect(result.current.profile?.id).toBe('u1'));
+    expect(result.current.profileError).toBe(false);
+    expect(result.current.goalConfig.mode).toBe('flexible');
+  });
+});
+
 describe('avatar state', () => {
   it('applies an answer for the signed-in user only', async () => {
     const { result } = await signedIn();

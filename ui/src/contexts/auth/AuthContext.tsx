@@ -58,6 +58,9 @@ export interface AuthService {
   retryBootstrap: () => void;
   profile: ProfileRow | null;
   profileLoading: boolean;
+  /** True when the last profile load failed; `retryProfile` loads it again. */
+  profileError: boolean;
+  retryProfile: () => void;
   goalConfig: GoalConfig;
   updateGoalConfig: (changes: Partial<GoalConfig>) => Promise<AuthResult<ProfileRow>>;
   applyAvatarState: (state: AvatarState, userId: string) => void;
@@ -81,6 +84,8 @@ const AuthContext = createContext<AuthService | null>(null);
 const IDLE: DesktopAuthStatus = { phase: 'idle', intent: null, reason: null };
 /** The answer of an operation that needs a signed-in user when there is none. */
 export const NOT_SIGNED_IN: AuthOpError = { message: 'Not signed in' };
+/** The answer of a goal save while the profile it belongs to is not loaded. */
+export const PROFILE_NOT_LOADED: AuthOpError = { message: 'Profile not loaded', code: 'profile_not_loaded' };
 /** The answer of a sign-out that could end the session on this device only. */
 export const SERVER_SESSION_KEPT: AuthOpError = {
   message: 'The server-side session could not be ended',
@@ -132,6 +137,8 @@ export function AuthProvider({ children }: { children: ReactNode }) {
   const [bootstrapRun, setBootstrapRun] = useState(0);
   const [profile, setProfile] = useState<ProfileRow | null>(null);
   const [profileLoading, setProfileLoading] = useState(false);
+  const [profileError, setProfileError] = useState(false);
+  const [profileRun, setProfileRun] = useState(0);
   const [desktopAuthStatus, setDesktopAuthStatus] = useState<DesktopAuthStatus>(IDLE);
   const [serverSessionKept, setServerSessionKept] = useState(false);
 
@@ -186,6 +193,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
 
   // Profile loading, once the account is ready.
   useEffect(() => {
+    setProfileError(false);
     if (!userId) {
       setProfile(null);
       setProfileLoading(false);
@@ -202,22 +210,26 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       if (!current || currentUserId.current !== userId) return;
       if (error) logBackendError('[profile] Could not load the profile', error);
       setProfile(data);
+      setProfileError(error !== null);
       setProfileLoading(false);
     });
     return () => {
       current = false;
     };
-  }, [userId, bootstrapped]);
+  }, [userId, bootstrapped, profileRun]);
 
   const heldProfile = profile && profile.id === userId ? profile : null;
   const goalConfig = useMemo(() => normalizeGoalConfig(heldProfile?.goal_config), [heldProfile]);
 
   const retryBootstrap = useCallback(() => setBootstrapRun((n) => n + 1), []);
+  const retryProfile = useCallback(() => setProfileRun((n) => n + 1), []);
 
   const updateGoalConfig = useCallback(
     async (changes: Partial<GoalConfig>): Promise<AuthResult<ProfileRow>> => {
       const id = currentUserId.current;
       if (!id) return { data: null, error: NOT_SIGNED_IN };
+      // Without the stored goal the merge would start from the default and overwrite the rest of it.
+      if (!heldProfile) return { data: null, error: PROFILE_NOT_LOADED };
       const merged = normalizeGoalConfig({ ...goalConfig, ...changes });
       const { data, error } = await saveGoalConfig(id, merged);
       if (error) {
@@ -227,7 +239,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       if (currentUserId.current === id) setProfile(data);
       return { data, error: null };
     },
-    [goalConfig],
+    [goalConfig, heldProfile],
   );
 
   const applyAvatarState = useCallback((state: AvatarState, forUser: string) => {
@@ -394,6 +406,8 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       retryBootstrap,
       profile: heldProfile,
       profileLoading,
+      profileError,
+      retryProfile,
       goalConfig,
       updateGoalConfig,
       applyAvatarState,
@@ -420,6 +434,8 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       retryBootstrap,
       heldProfile,
       profileLoading,
+      profileError,
+      retryProfile,
       goalConfig,
       updateGoalConfig,
       applyAvatarState,
