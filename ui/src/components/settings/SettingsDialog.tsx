@@ -50,6 +50,10 @@ export default function SettingsDialog({ onClose, section }: Props) {
   const listedIds = listed.map((rule) => rule.id);
   const current = visibleSelection(selected, listedIds);
   const Current = TAB_COMPONENTS[current] ?? PreferencesTab;
+  // Once opened, the goal editor stays mounted (hidden) so an unsaved edit survives a look at another tab.
+  const [goalKept, setGoalKept] = useState(current === 'goal');
+  if (current === 'goal' && !goalKept) setGoalKept(true);
+  const keepGoal = goalKept && listedIds.includes('goal');
 
   // A tab that stops being listed (the screen narrowed) hands the selection back to Preferences.
   useEffect(() => {
@@ -119,7 +123,12 @@ export default function SettingsDialog({ onClose, section }: Props) {
             outlined ? 'outline outline-2 outline-offset-4 outline-[rgb(var(--color-matcha))]' : ''
           }`}
         >
-          <Current />
+          {current !== 'goal' && <Current />}
+          {keepGoal && (
+            <div hidden={current !== 'goal'}>
+              <GoalTab />
+            </div>
+          )}
         </div>
       </div>
     </DialogFrame>
