@@ -1,5 +1,5 @@
 import { Ellipsis, Music, Settings } from 'lucide-react';
-import { lazy, useCallback, useMemo, useRef, useState } from 'react';
+import { lazy, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { NavLink, Outlet, useLocation } from 'react-router';
 import { useTranslation } from '../../contexts/LanguageContext';
 import { useSignOutAction } from '../../contexts/auth/useSignOutAction';
@@ -58,6 +58,16 @@ export function LayoutShell() {
 
   const soundAction = useCallback(() => openSounds?.(), [openSounds]);
   const strip = globalMiniTimerPlacement(location.pathname, timer.active, timer.pictureInPictureOpen);
+  // On narrow screens the bottom bar (and the timer strip above it) cover the page's foot; the page
+  // keeps focused and scrolled-to controls above them.
+  const bottomChrome = strip.bottom && timer.renderStrip ? 'strip' : 'bar';
+  useEffect(() => {
+    const root = document.documentElement;
+    root.dataset.bottomChrome = bottomChrome;
+    return () => {
+      delete root.dataset.bottomChrome;
+    };
+  }, [bottomChrome]);
   const layout = useMemo<LayoutService>(() => ({ onOpenSettings, zenActive }), [onOpenSettings, zenActive]);
   const chromeHidden = zenActive ? 'true' : 'false';
 
