@@ -14,6 +14,7 @@ after(async () => {
 });
 
 async function signUp(page) {
+  await page.clock.install();
   await page.goto('/login?mode=signup');
   await page.getByLabel('Display name').fill('Rui Lemos');
   await page.getByLabel('Email').fill(uniqueEmail());
@@ -36,4 +37,48 @@ test('at 700 px a control reached by keyboard is scrolled clear of the bottom ba
   const button = await start.boundingBox();
   const bar = await page.getByRole('navigation', { name: 'Navigation' }).last().boundingBox();
   assert.ok(button.y + button.height <= bar.y, `button ends at ${button.y + button.height}, bar starts at ${bar.y}`);
+});
+
+/** Whether the strip shows its whole status: nothing cut or spilling out of the strip. */
+async function stripStatus(page) {
+  const strip = page.locator('[data-testid="global-mini-timer"][data-placement="sidebar"]');
+  await strip.waitFor();
+  return strip.evaluate((element) => {
+    const status = element.querySelector('[data-testid="strip-status"]');
+    const box = element.getBoundingClientRect();
+    const text = status.getBoundingClientRect();
+    return {
+      text: status.textContent,
+      whole: status.scrollWidth <= status.clientWidth && text.right <= box.right && text.left >= box.left,
+    };
+  });
+}
+
+test('the sidebar timer strip shows its whole status in every language', async () => {
+  const page = await app.newPage();
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await signUp(page);
+  await page.goto('/timer');
+  await page.getByRole('button', { name: 'Custom' }).click();
+  await page.getByLabel('Custom duration in minutes').fill('1');
+  await page.getByRole('button', { name: 'Start focus' }).click();
+  await page.getByRole('heading', { name: 'Active session' }).waitFor();
+  await page.clock.fastForward('01:05');
+  await page.getByRole('button', { name: 'Start break' }).click();
+
+  const expected = { en: 'Short break', pt: 'Pausa curta', es: 'Descanso corto' };
+  for (const [language, status] of Object.entries(expected)) {
+    await page.evaluate((code) => localStorage.setItem('deep-work-language', code), language);
+    await page.goto('/app');
+    assert.deepEqual(await stripStatus(page), { text: status, whole: true }, language);
+  }
+  // Paused, then the longest finished-phase texts, drawn in the same strip.
+  for (const status of ['Enfoque completado', 'Descanso completado', 'Pausa concluída', 'Focus complete']) {
+    const shown = await page.locator('[data-testid="global-mini-timer"][data-placement="sidebar"]').evaluate((element, text) => {
+      const target = element.querySelector('[data-testid="strip-status"]');
+      target.textContent = text;
+      return target.scrollWidth <= target.clientWidth && target.getBoundingClientRect().right <= element.getBoundingClientRect().right;
+    }, status);
+    assert.equal(shown, true, status);
+  }
 });
