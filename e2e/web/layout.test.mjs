@@ -82,3 +82,37 @@ test('the sidebar timer strip shows its whole status in every language', async (
     assert.equal(shown, true, status);
   }
 });
+
+test('settings and sounds keep one box while their tabs and the goal form change', async () => {
+  const page = await app.newPage();
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await signUp(page);
+  const box = async (dialog) => {
+    const { x, y, width, height } = await dialog.boundingBox();
+    return { x, y, width, height };
+  };
+
+  await page.getByRole('button', { name: 'Settings', exact: true }).click();
+  const settings = page.getByRole('dialog');
+  await settings.getByRole('tablist').waitFor();
+  const opened = await box(settings);
+  for (const tab of ['Daily Goal', 'Shortcuts', 'Preferences', 'Daily Goal']) {
+    await settings.getByRole('tab', { name: tab }).click();
+    assert.deepEqual(await box(settings), opened, tab);
+  }
+  for (const mode of ['Flexible Goal', 'Fixed Goal']) {
+    await settings.getByRole('button', { name: mode }).click();
+    assert.deepEqual(await box(settings), opened, mode);
+  }
+  await page.keyboard.press('Escape');
+  await settings.waitFor({ state: 'detached' });
+
+  await page.getByRole('button', { name: 'Sounds', exact: true }).click();
+  const sounds = page.getByRole('dialog');
+  await sounds.getByRole('tablist').waitFor();
+  const soundsOpened = await box(sounds);
+  for (const tab of ['Ambient', 'Lofi', 'Noise']) {
+    await sounds.getByRole('tab', { name: tab }).click();
+    assert.deepEqual(await box(sounds), soundsOpened, tab);
+  }
+});

@@ -85,7 +85,7 @@ export default function SettingsDialog({ onClose, section }: Props) {
   const outlined = emphasis && current === 'goal';
 
   return (
-    <DialogFrame title={t('settings.title')} closeLabel={t('settings.close')} onClose={onClose}>
+    <DialogFrame title={t('settings.title')} closeLabel={t('settings.close')} onClose={onClose} stableSize>
       <div className="flex flex-col gap-5">
         <div
           role="tablist"
