@@ -116,3 +116,58 @@ test('settings and sounds keep one box while their tabs and the goal form change
     assert.deepEqual(await box(sounds), soundsOpened, tab);
   }
 });
+
+/** WCAG contrast ratio of two computed colours ("rgb(r, g, b)"). */
+function contrast(foreground, background) {
+  const luminance = (text) => {
+    const [r, g, b] = text.match(/[\d.]+/g).slice(0, 3).map((v) => {
+      const c = Number(v) / 255;
+      return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const [light, dark] = [luminance(foreground), luminance(background)].sort((a, b) => b - a);
+  return (light + 0.05) / (dark + 0.05);
+}
+
+test('the theme list shows every theme without scrolling, and the picked name stays readable', async () => {
+  const page = await app.newPage();
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await signUp(page);
+  await page.getByRole('button', { name: 'Settings', exact: true }).click();
+  const dialog = page.getByRole('dialog');
+  const picker = dialog.getByRole('button', { name: /VISUAL THEME/ });
+  for (const theme of ['Forest Canopy', 'Espresso Warmth', 'Paper', 'Oatmeal & Latte', 'Obsidian Glow']) {
+    await picker.click();
+    const list = dialog.getByRole('listbox');
+    const fits = await list.evaluate((element) => element.scrollHeight <= element.clientHeight);
+    assert.equal(fits, true, 'the list scrolls');
+    const last = await dialog.getByRole('option', { name: 'Obsidian Glow' }).boundingBox();
+    const shown = await list.boundingBox();
+    assert.ok(last.y + last.height <= shown.y + shown.height, 'Obsidian Glow is cut');
+    // Read in the first frame after the choice: the label must not fade in from the old theme's colour.
+    const option = await dialog.getByRole('option', { name: theme }).elementHandle();
+    const colours = await picker.evaluate(async (button, chosen) => {
+      chosen.click();
+      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+      const label = button.querySelector('span');
+      let surface = label;
+      while (surface && getComputedStyle(surface).backgroundColor.match(/rgba\(.*, 0\)$|transparent/)) {
+        surface = surface.parentElement;
+      }
+      return {
+        name: label.textContent,
+        text: getComputedStyle(label).color,
+        background: getComputedStyle(surface).backgroundColor,
+      };
+    }, option);
+    assert.equal(colours.name, theme);
+    const settled = await picker.evaluate(async (button) => {
+      await new Promise((resolve) => setTimeout(resolve, 600));
+      return getComputedStyle(button.querySelector('span')).color;
+    });
+    assert.equal(colours.text, settled, `${theme}: the label shows an earlier theme's colour`);
+    const ratio = contrast(colours.text, colours.background);
+    assert.ok(ratio >= 4.5, `${theme}: contrast ${ratio.toFixed(2)} (${colours.text} on ${colours.background})`);
+  }
+});
