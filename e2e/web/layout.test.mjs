@@ -171,3 +171,33 @@ test('the theme list shows every theme without scrolling, and the picked name st
     assert.ok(ratio >= 4.5, `${theme}: contrast ${ratio.toFixed(2)} (${colours.text} on ${colours.background})`);
   }
 });
+
+test("the server's root page is styled and leads to sign-in and sign-up", async () => {
+  for (const [locale, path, signIn, create] of [
+    ['en-US', '/', 'Sign in', 'Create account'],
+    ['en-US', '/es', 'Iniciar sesión', 'Crear cuenta'],
+    ['pt-BR', '/', 'Entrar', 'Criar conta'],
+  ]) {
+    const page = await app.newPage({ locale });
+    await page.goto(path);
+    const enter = page.getByRole('link', { name: signIn, exact: true });
+    await enter.waitFor();
+    const look = await page.evaluate(() => {
+      const card = document.querySelector('[data-public-page] .dw-card');
+      return {
+        card: card ? getComputedStyle(card).backgroundColor : null,
+        page: getComputedStyle(document.body).backgroundColor,
+        headings: [...document.querySelectorAll('h1')].map((h) => h.textContent),
+      };
+    });
+    assert.notEqual(look.card, null, 'no card');
+    assert.notEqual(look.card, look.page, 'the card is not drawn');
+    assert.deepEqual(look.headings, ['VELTUMO']);
+    await page.getByRole('link', { name: create, exact: true }).click();
+    await page.waitForURL((url) => url.pathname === '/login' && url.searchParams.get('mode') === 'signup');
+    await page.getByRole('button', { name: /Create a free account|Criar uma conta|Crear una cuenta/ }).waitFor();
+    await page.goto(path);
+    await enter.click();
+    await page.waitForURL((url) => url.pathname === '/login' && url.search === '');
+  }
+});
