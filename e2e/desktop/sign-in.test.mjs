@@ -75,19 +75,20 @@ describe('desktop sign-in', () => {
     const passwordForm = await waitForScreen('the sign-in screen', isSignInScreen, 120_000);
 
     // Keyboard only, from the page background: the e-mail field, the password field, the submit
-    // button, Google, "create an account", then "Sign in without a password".
+    // button, "create an account", then "Sign in without a password" (this server has Google
+    // sign-in switched off, so the screen offers no Google button).
     const window = await host.mainWindow();
     await xdotool('mousemove', '--sync', window.x + 12, window.y + 12);
     await xdotool('click', 1);
-    await xdotool('key', '--delay', 150, 'Tab', 'Tab', 'Tab', 'Tab', 'Tab', 'Tab', 'Return');
+    await xdotool('key', '--delay', 150, 'Tab', 'Tab', 'Tab', 'Tab', 'Tab', 'Return');
     // The link form has no password field (nor two of the links), so its card is smaller.
     await waitForScreen(
       'the passwordless form',
       (m) => isSignInScreen(m) && m.cardShare < passwordForm.cardShare - 0.03,
       30_000,
     );
-    // The switch keeps the focus; three steps back reach the e-mail field of the link form.
-    await xdotool('key', '--delay', 150, 'shift+Tab', 'shift+Tab', 'shift+Tab');
+    // The switch keeps the focus; two steps back (the submit button) reach the e-mail field.
+    await xdotool('key', '--delay', 150, 'shift+Tab', 'shift+Tab');
     await xdotool('type', '--delay', 40, email);
     await xdotool('key', 'Return');
 

@@ -70,7 +70,9 @@ export function createFakeBackend() {
     signInWithOAuth: vi.fn(async () => ({ data: { provider: 'google', url: null as string | null }, error: null })),
     exchangeCodeForSession: vi.fn(async () => ({ data: { session: null, user: null }, error: null })),
     updateUser: vi.fn(async () => ({ data: { user: null }, error: null })),
-    signOut: vi.fn(async () => ({ error: null })),
+    signOut: vi.fn(async (_options?: { scope?: string }): Promise<{ error: { message: string; name?: string } | null }> => ({
+      error: null,
+    })),
   };
 
   const client = {

@@ -5,6 +5,7 @@
 #include "http/FileResponse.h"
 #include "http/SafePath.h"
 #include "storage/AvatarStore.h"
+#include "storage/SoundListing.h"
 
 namespace veltumo {
 namespace {
@@ -20,6 +21,8 @@ void sendStorageError(HttpResponse& res,
 
 constexpr const char* kAvatarCache = "public, max-age=3600";
 constexpr const char* kSoundCache = "public, max-age=86400";
+// Tracks can be added while the server runs; the listing is read again after a minute at most.
+constexpr const char* kSoundListingCache = "public, max-age=60";
 
 }  // namespace
 
@@ -66,7 +69,13 @@ void registerStorageRoutes(HttpRouter& server, ServerContext& context) {
   const std::filesystem::path soundsDir = context.config.soundsDir;
   server.Get(R"(/storage/v1/object/public/sounds/(.+))",
              [soundsDir](const HttpRequest& req, HttpResponse& res) {
-               auto file = resolveInsideRoot(soundsDir, req.matches[1].str());
+               const std::string path = req.matches[1].str();
+               auto file = resolveInsideRoot(soundsDir, path);
+               if (!file && path == kSoundListingName) {
+                 res.set_header("Cache-Control", kSoundListingCache);
+                 sendJson(res, 200, {{"files", listSoundFiles(soundsDir)}});
+                 return;
+               }
                if (!file) {
                  sendStorageError(res, 404, "not_found", "Object not found");
                  return;

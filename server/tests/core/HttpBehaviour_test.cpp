@@ -6,6 +6,7 @@
 #include "core/TempDir.h"
 #include "http/SafePath.h"
 #include "http/StaticFiles.h"
+#include "storage/SoundListing.h"
 #include "storage/StorageRoutes.h"
 
 namespace veltumo {
@@ -176,6 +177,30 @@ TEST_F(HttpBehaviourTest, SafePathRefusesEverythingOutsideTheRoot) {
   for (const auto& c : cases) {
     EXPECT_EQ(resolveInsideRoot(root, c.path).has_value(), c.found) << c.path;
   }
+}
+
+TEST_F(HttpBehaviourTest, SoundsBucketPublishesWhatItHolds) {
+  const auto sounds = dir_.path() / "sounds";
+  writeFile(sounds / "ambience" / "rain-v1.mp3", "rain");
+  writeFile(sounds / "ambience" / ".rain-v1.Ab12Cd", "half written");
+  writeFile(sounds / "lofi" / "night-study-v1.mp3", "");
+  writeFile(sounds / ".cache" / "x.mp3", "hidden folder");
+  std::filesystem::create_symlink(dir_.path() / "secret.txt", sounds / "ambience" / "leak.mp3");
+
+  auto client = server_->client();
+  auto listing = client.Get("/storage/v1/object/public/sounds/index.json");
+  ASSERT_TRUE(listing);
+  ASSERT_EQ(listing->status, 200);
+  EXPECT_EQ(nlohmann::json::parse(listing->body)["files"],
+            nlohmann::json({"ambience/rain-v1.mp3", "noise/white-noise-v1.mp3"}));
+
+  // A deployment's own listing file wins over the generated one.
+  writeFile(sounds / "index.json", R"({"files":["custom.mp3"]})");
+  auto own = client.Get("/storage/v1/object/public/sounds/index.json");
+  ASSERT_TRUE(own);
+  EXPECT_EQ(nlohmann::json::parse(own->body)["files"], nlohmann::json({"custom.mp3"}));
+
+  EXPECT_TRUE(listSoundFiles(dir_.path() / "missing").empty());
 }
 
 TEST_F(HttpBehaviourTest, ConfigAndSoundsServeTheWebClient) {

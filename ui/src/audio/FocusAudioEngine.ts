@@ -69,7 +69,7 @@ const realSleep = (ms: number) => new Promise<void>((resolve) => setTimeout(reso
  */
 export class FocusAudioEngine {
   private state: FocusAudioState;
-  readonly catalog: readonly SoundEntry[];
+  private entries: readonly SoundEntry[];
   private readonly createAudio: () => AudioElementLike;
   private readonly sleep: (ms: number) => Promise<void>;
   private readonly listeners = new Set<(state: FocusAudioState) => void>();
@@ -87,7 +87,7 @@ export class FocusAudioEngine {
   private disposed = false;
 
   constructor(options: FocusAudioEngineOptions) {
-    this.catalog = options.catalog;
+    this.entries = options.catalog;
     this.createAudio = options.createAudio ?? (() => new Audio());
     this.sleep = options.sleep ?? realSleep;
     const remembered = findSoundEntry(options.catalog, options.initialSourceId);
@@ -105,6 +105,26 @@ export class FocusAudioEngine {
 
   getState(): FocusAudioState {
     return this.state;
+  }
+
+  get catalog(): readonly SoundEntry[] {
+    return this.entries;
+  }
+
+  /**
+   * Takes the catalog again once what the library holds is known. A selected entry that turned out
+   * unavailable is let go unless it plays; every listener hears of the change.
+   */
+  replaceCatalog(catalog: readonly SoundEntry[]): void {
+    this.entries = catalog;
+    const active = this.activeSource();
+    const idle = this.state.status === 'paused' || this.state.status === 'error';
+    if (this.state.activeSourceId !== null && !active?.available && idle) {
+      this.update({ activeSourceId: null, sourceType: null, status: 'off', error: null });
+      return;
+    }
+    this.state = { ...this.state };
+    for (const listener of this.listeners) listener(this.state);
   }
 
   subscribe(listener: (state: FocusAudioState) => void): () => void {

@@ -22,8 +22,12 @@ export interface SoundEntry {
   group: SoundGroup;
   type: 'track';
   source: string;
+  /** The file's path in the library bucket. */
+  path: string;
   loop: true;
   available: boolean;
+  /** Set when the library was reached but does not hold this file. */
+  missingFromLibrary?: true;
   durationMinutes?: number;
   author?: string | null;
   attributionRequired?: false;
@@ -103,6 +107,7 @@ export function buildSoundCatalog(rawBaseUrl: string | null | undefined): SoundE
       group: item.group,
       type: 'track',
       source: available ? soundFileUrl(baseUrl, item.path) : '',
+      path: item.path,
       loop: true,
       available,
     };
@@ -115,6 +120,14 @@ export function buildSoundCatalog(rawBaseUrl: string | null | undefined): SoundE
     }
     return entry;
   });
+}
+
+/** The catalog with only the files the library lists left available. */
+export function restrictToLibrary(catalog: readonly SoundEntry[], files: readonly string[]): SoundEntry[] {
+  const held = new Set(files.map((file) => file.replace(/^\/+/, '')));
+  return catalog.map((entry) =>
+    !entry.available || held.has(entry.path) ? entry : { ...entry, available: false, missingFromLibrary: true },
+  );
 }
 
 export function findSoundEntry(catalog: readonly SoundEntry[], id: string | null | undefined): SoundEntry | null {

@@ -186,6 +186,9 @@ export const en = {
       'Your data has not been changed. Check your connection and try preparing the account again.',
     retryBootstrap: 'Try again',
     signOut: 'Sign out',
+    signedOutOnThisDevice:
+      'You were signed out on this device, but the server-side session could not be ended.',
+    signOutFailed: "Couldn't sign out. Try again.",
   },
   authErrors: {
     generic: 'Something went wrong. Try again.',

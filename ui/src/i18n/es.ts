@@ -190,6 +190,9 @@ export const es = {
       'Tus datos no se han modificado. Revisa tu conexión e intenta preparar la cuenta de nuevo.',
     retryBootstrap: 'Intentar de nuevo',
     signOut: 'Cerrar sesión',
+    signedOutOnThisDevice:
+      'Cerraste sesión en este dispositivo, pero no se pudo cerrar la sesión en el servidor.',
+    signOutFailed: 'No se pudo cerrar sesión. Inténtalo de nuevo.',
   },
   authErrors: {
     generic: 'Algo salió mal. Inténtalo de nuevo.',

@@ -186,6 +186,9 @@ export const pt = {
       'Seus dados não foram alterados. Verifique sua conexão e tente preparar a conta novamente.',
     retryBootstrap: 'Tentar novamente',
     signOut: 'Sair',
+    signedOutOnThisDevice:
+      'Você saiu neste dispositivo, mas a sessão no servidor não pôde ser encerrada.',
+    signOutFailed: 'Não foi possível sair. Tente novamente.',
   },
   authErrors: {
     generic: 'Algo deu errado. Tente novamente.',

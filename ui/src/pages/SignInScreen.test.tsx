@@ -4,10 +4,24 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeBackend } from '../../test/fakeBackend';
 import { location, renderAt } from '../../test/renderApp';
 
-const backend = vi.hoisted(() => ({ current: null as ReturnType<typeof createFakeBackend> | null }));
+const backend = vi.hoisted(() => ({
+  current: null as ReturnType<typeof createFakeBackend> | null,
+  google: true as boolean | null,
+  desktop: false,
+}));
 vi.mock('../data/supabaseClient', () => ({
   supabase: () => backend.current!.client,
   runtimeConfig: () => ({ backendUrl: 'http://127.0.0.1:1', anonKey: 'k', avatarBaseUrl: null }),
+}));
+vi.mock('../data/authProviders', () => ({
+  fetchAuthProviders: async () =>
+    backend.google === null
+      ? { data: null, error: { message: 'Failed to fetch' } }
+      : { data: { google: backend.google }, error: null },
+}));
+vi.mock('../entry/runtimeKind', () => ({
+  isDesktop: () => backend.desktop,
+  runtimeKind: () => (backend.desktop ? 'desktop' : 'web'),
 }));
 
 import { SignInScreen } from './SignInScreen';
@@ -16,6 +30,8 @@ const fake = () => backend.current!;
 
 beforeEach(() => {
   backend.current = createFakeBackend();
+  backend.google = true;
+  backend.desktop = false;
 });
 
 function show(address = '/login') {
@@ -62,6 +78,17 @@ describe('sign-in screen', () => {
     );
   });
 
+  it('refuses a sign-up password under 10 characters with its own message, not the browser bubble', async () => {
+    show('/login?mode=signup');
+    await fill('Display name', 'Ana');
+    await fill('Email', 'ana@example.test');
+    await fill('Password', '012345678');
+    expect(screen.getByLabelText('Password')).not.toHaveAttribute('minlength');
+    await userEvent.click(screen.getByRole('button', { name: 'Create a free account' }));
+    expect(screen.getByRole('alert')).toHaveTextContent('Password must be at least 10 characters.');
+    expect(fake().auth.signUp).not.toHaveBeenCalled();
+  });
+
   it('switches modes, clearing the message, and sends an access link without a password field', async () => {
     fake().auth.signInWithPassword.mockResolvedValueOnce({ data: {}, error: { message: 'weird failure' } } as never);
     show();
@@ -106,8 +133,29 @@ describe('sign-in screen', () => {
   it('shows a Google failure', async () => {
     fake().auth.signInWithOAuth.mockRejectedValueOnce(new Error('offline'));
     show();
-    await userEvent.click(screen.getByRole('button', { name: 'Continue with Google' }));
+    await userEvent.click(await screen.findByRole('button', { name: 'Continue with Google' }));
     expect(await screen.findByRole('alert')).toHaveTextContent("Couldn't sign in with Google. Try again.");
+  });
+
+  it.each([
+    ['switched off', false],
+    ['unknown because the settings could not be read', null],
+  ])('offers no Google sign-in when the server has it %s', async (_case, google) => {
+    backend.google = google;
+    show();
+    expect(await screen.findByRole('button', { name: 'Sign in to Veltumo' })).toBeInTheDocument();
+    await act(async () => {});
+    expect(screen.queryByRole('button', { name: 'Continue with Google' })).toBeNull();
+    expect(screen.queryByText('or')).toBeNull();
+  });
+
+  it('drops a failed desktop attempt when the user switches to another way of signing in', async () => {
+    backend.desktop = true;
+    show();
+    await userEvent.click(await screen.findByRole('button', { name: 'Continue with Google' }));
+    expect(await screen.findByRole('alert')).toHaveTextContent("Couldn't sign in with Google. Try again.");
+    await userEvent.click(screen.getByRole('button', { name: 'Sign in without a password' }));
+    expect(screen.queryByRole('alert')).toBeNull();
   });
 
   it('reports a provider error from the address and cleans the address', async () => {

@@ -5,6 +5,7 @@ import { BrandMark } from '../components/layout/BrandMark';
 import { useTranslation } from '../contexts/LanguageContext';
 import { useAuth, type DesktopAuthStatus } from '../contexts/auth/AuthContext';
 import { authErrorMessage } from '../contexts/auth/authErrorMessage';
+import { fetchAuthProviders } from '../data/authProviders';
 
 type Mode = 'password' | 'link';
 type View = 'sign-in' | 'recovery';
@@ -42,7 +43,6 @@ function Field(props: {
   onChange: (value: string) => void;
   placeholder?: string;
   autoComplete?: string;
-  minLength?: number;
   disabled: boolean;
 }) {
   const id = useId();
@@ -59,7 +59,6 @@ function Field(props: {
         value={props.value}
         placeholder={props.placeholder}
         autoComplete={props.autoComplete}
-        minLength={props.minLength}
         disabled={props.disabled}
         onChange={(event) => props.onChange(event.target.value)}
       />
@@ -82,6 +81,18 @@ export function SignInScreen() {
   const [busy, setBusy] = useState(false);
   const [googleBusy, setGoogleBusy] = useState(false);
   const [message, setMessage] = useState<Message>(null);
+  // Google is offered only once the server says it is switched on.
+  const [googleOffered, setGoogleOffered] = useState(false);
+
+  useEffect(() => {
+    let current = true;
+    void fetchAuthProviders().then(({ data }) => {
+      if (current) setGoogleOffered(data?.google === true);
+    });
+    return () => {
+      current = false;
+    };
+  }, []);
 
   // A provider error in the address: show it once and clean the address without reloading.
   useEffect(() => {
@@ -96,6 +107,8 @@ export function SignInScreen() {
   const disabled = busy || googleBusy;
   const switchTo = (change: () => void) => () => {
     setMessage(null);
+    // A failed attempt belongs to the view it was made from; a pending one still waits for its link.
+    if (auth.desktopAuthStatus.phase === 'error') auth.clearDesktopAuthStatus();
     change();
   };
   const fail = (error: { message: string } | null) =>
@@ -103,6 +116,11 @@ export function SignInScreen() {
 
   async function submit(event: FormEvent) {
     event.preventDefault();
+    // The app says this itself: the browser's own bubble would not follow the app's language.
+    if (view === 'sign-in' && mode === 'password' && signUp && password.length < SIGNUP_MIN_PASSWORD) {
+      setMessage({ text: t('auth.passwordMinLength'), tone: 'error' });
+      return;
+    }
     setMessage(null);
     auth.clearDesktopAuthStatus();
     setBusy(true);
@@ -142,7 +160,10 @@ export function SignInScreen() {
     }
   }
 
-  const shown = message ?? desktopStatusMessage(auth.desktopAuthStatus, t);
+  const shown =
+    message ??
+    desktopStatusMessage(auth.desktopAuthStatus, t) ??
+    (auth.serverSessionKept ? ({ text: t('auth.signedOutOnThisDevice'), tone: 'error' } as const) : null);
   const heading =
     view === 'recovery'
       ? [t('auth.resetTitle'), t('auth.resetSubtitle')]
@@ -222,7 +243,6 @@ export function SignInScreen() {
                 onChange={setPassword}
                 placeholder="••••••••"
                 autoComplete={signUp ? 'new-password' : 'current-password'}
-                minLength={signUp ? SIGNUP_MIN_PASSWORD : undefined}
                 disabled={disabled}
               />
             )}
@@ -241,19 +261,23 @@ export function SignInScreen() {
           )}
           {view === 'sign-in' && (
             <>
-              <div className="flex items-center gap-3 text-espresso-faint" aria-hidden="true">
-                <span className="h-px flex-1 bg-[var(--border)]" />
-                <span className="dw-label-meta">{t('auth.or')}</span>
-                <span className="h-px flex-1 bg-[var(--border)]" />
-              </div>
-              <button
-                type="button"
-                className="dw-button dw-button-secondary dw-button-lg"
-                disabled={disabled}
-                onClick={() => void google()}
-              >
-                {googleBusy ? t('auth.connectingGoogle') : t('auth.continueWithGoogle')}
-              </button>
+              {googleOffered && (
+                <>
+                  <div className="flex items-center gap-3 text-espresso-faint" aria-hidden="true">
+                    <span className="h-px flex-1 bg-[var(--border)]" />
+                    <span className="dw-label-meta">{t('auth.or')}</span>
+                    <span className="h-px flex-1 bg-[var(--border)]" />
+                  </div>
+                  <button
+                    type="button"
+                    className="dw-button dw-button-secondary dw-button-lg"
+                    disabled={disabled}
+                    onClick={() => void google()}
+                  >
+                    {googleBusy ? t('auth.connectingGoogle') : t('auth.continueWithGoogle')}
+                  </button>
+                </>
+              )}
               <div className="flex flex-col items-start gap-2 text-sm">
                 {mode === 'password' && (
                   <button

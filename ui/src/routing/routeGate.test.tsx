@@ -90,6 +90,39 @@ describe('route gate', () => {
     await waitFor(() => expect(location.current).toBe('/login?next=%2Fapp'));
   });
 
+  it('signs out on this device from the bootstrap card when the server cannot be reached', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    fake().client.rpc.mockResolvedValue({ data: null, error: { message: 'Failed to fetch' } });
+    fake().auth.signOut.mockImplementation(async (options?: { scope?: string }) => {
+      if (options?.scope !== 'local') return { error: { message: 'Failed to fetch', name: 'AuthRetryableFetchError' } };
+      fake().emit('SIGNED_OUT', null);
+      return { error: null };
+    });
+    renderAt('/app', <AppRoutes />);
+    signIn('u1', 'INITIAL_SESSION');
+    const signOut = await screen.findByRole('button', { name: 'Sign out' });
+    await act(async () => signOut.click());
+    await waitFor(() => expect(location.current).toBe('/login?next=%2Fapp'));
+    expect(fake().auth.signOut).toHaveBeenLastCalledWith({ scope: 'local' });
+    expect(await screen.findByRole('alert')).toHaveTextContent(
+      'You were signed out on this device, but the server-side session could not be ended.',
+    );
+  });
+
+  it('keeps the user on the bootstrap card and says so when no sign-out works at all', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    fake().client.rpc.mockResolvedValue({ data: null, error: { message: 'Failed to fetch' } });
+    fake().auth.signOut.mockResolvedValue({ error: { message: 'storage unavailable' } });
+    renderAt('/app', <AppRoutes />);
+    signIn('u1', 'INITIAL_SESSION');
+    const signOut = await screen.findByRole('button', { name: 'Sign out' });
+    await act(async () => signOut.click());
+    expect(await screen.findByText("Couldn't sign out. Try again.")).toBeInTheDocument();
+    expect(fake().auth.signOut).toHaveBeenCalledTimes(2);
+  });
+
   it('ignores a bootstrap answer that arrives after the user changed', async () => {
     let finishFirst: (value: { data: null; error: null }) => void = () => {};
     fake().client.rpc

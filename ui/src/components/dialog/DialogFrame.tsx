@@ -15,6 +15,11 @@ export interface DialogFrameProps {
   /** Keep the dialog centred on narrow screens instead of docking it to the bottom edge. */
   centered?: boolean;
   className?: string;
+  /**
+   * Hold one size while open, whatever the content: for dialogs whose content changes under the
+   * pointer (tabs, mode switches), so the next click lands where the user aimed.
+   */
+  stableSize?: boolean;
   /** What takes focus when the dialog opens; the close button by default. */
   initialFocus?: RefObject<HTMLElement | null>;
 }
@@ -30,6 +35,7 @@ export function DialogFrame({
   closeOnKey = true,
   centered = false,
   className = '',
+  stableSize = false,
   initialFocus,
 }: DialogFrameProps) {
   const titleId = useId();
@@ -51,7 +57,7 @@ export function DialogFrame({
         aria-modal="true"
         aria-labelledby={titleId}
         tabIndex={-1}
-        className={`dw-card dw-dialog ${className}`}
+        className={`dw-card dw-dialog ${stableSize ? 'dw-dialog-stable' : ''} ${className}`}
       >
         <div
           className={`flex items-center gap-3 border-b border-line px-5 py-3 ${hideClose ? 'justify-center' : 'justify-between'}`}

@@ -1,8 +1,8 @@
 import { Ellipsis, Music, Settings } from 'lucide-react';
-import { lazy, useCallback, useMemo, useRef, useState } from 'react';
+import { lazy, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { NavLink, Outlet, useLocation } from 'react-router';
 import { useTranslation } from '../../contexts/LanguageContext';
-import { useAuth } from '../../contexts/auth/AuthContext';
+import { useSignOutAction } from '../../contexts/auth/useSignOutAction';
 import { useShellTimerState, useSoundLibraryOpener } from '../../contexts/shellServices';
 import { AccountMenu } from './AccountMenu';
 import { BrandMark } from './BrandMark';
@@ -27,7 +27,7 @@ function navClass(isActive: boolean): string {
 /** The frame around every signed-in page: sidebar, bottom bar, More sheet and the two shell dialogs. */
 export function LayoutShell() {
   const t = useTranslation();
-  const { signOut } = useAuth();
+  const { signOut: doSignOut, failed: signOutFailed } = useSignOutAction();
   const location = useLocation();
   const timer = useShellTimerState();
   const openSounds = useSoundLibraryOpener();
@@ -56,9 +56,18 @@ export function LayoutShell() {
     });
   }, []);
 
-  const doSignOut = useCallback(() => void signOut(), [signOut]);
   const soundAction = useCallback(() => openSounds?.(), [openSounds]);
   const strip = globalMiniTimerPlacement(location.pathname, timer.active, timer.pictureInPictureOpen);
+  // On narrow screens the bottom bar (and the timer strip above it) cover the page's foot; the page
+  // keeps focused and scrolled-to controls above them.
+  const bottomChrome = strip.bottom && timer.renderStrip ? 'strip' : 'bar';
+  useEffect(() => {
+    const root = document.documentElement;
+    root.dataset.bottomChrome = bottomChrome;
+    return () => {
+      delete root.dataset.bottomChrome;
+    };
+  }, [bottomChrome]);
   const layout = useMemo<LayoutService>(() => ({ onOpenSettings, zenActive }), [onOpenSettings, zenActive]);
   const chromeHidden = zenActive ? 'true' : 'false';
 
@@ -160,6 +169,12 @@ export function LayoutShell() {
           {t('nav.more')}
         </button>
       </nav>
+
+      {signOutFailed && (
+        <p role="alert" className="dw-card fixed top-4 right-4 left-4 z-40 p-3 text-clay md:left-auto md:max-w-sm">
+          {t('auth.signOutFailed')}
+        </p>
+      )}
 
       {moreOpen && (
         <MoreSheet

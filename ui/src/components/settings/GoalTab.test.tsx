@@ -9,6 +9,9 @@ import { formatGoalMinutes } from './goalForm';
 type Answer = { data: unknown; error: { message: string } | null };
 
 const auth = vi.hoisted(() => ({
+  profile: { id: 'u1' } as { id: string } | null,
+  profileError: false,
+  retryProfile: () => {},
   goalConfig: null as unknown as GoalConfig,
   updateGoalConfig: null as unknown as ReturnType<typeof vi.fn<(changes: Partial<GoalConfig>) => Promise<Answer>>>,
 }));
@@ -32,6 +35,9 @@ const status = () => screen.getByRole('status');
 const saveButton = () => screen.getByRole('button', { name: 'Save changes' });
 
 beforeEach(() => {
+  auth.profile = { id: 'u1' };
+  auth.profileError = false;
+  auth.retryProfile = vi.fn();
   auth.goalConfig = normalizeGoalConfig({ mode: 'fixed', fixedMinutes: 240 });
   // A successful save stores the merged goal, as the profile service does.
   auth.updateGoalConfig = vi.fn(async (changes: Partial<GoalConfig>) => {
@@ -154,5 +160,18 @@ describe('daily goal editor', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Fixed Goal' }));
     expect(status()).toHaveTextContent('Weekly total: 28h');
     expect(saveButton()).toBeDisabled();
+  });
+
+  it('refuses to save over a goal that could not be loaded, and offers to load it again', async () => {
+    auth.profile = null;
+    auth.profileError = true;
+    renderGoal();
+    fireEvent.change(field('Daily target:'), { target: { value: '180' } });
+    expect(saveButton()).toBeDisabled();
+    fireEvent.keyDown(field('Daily target:'), { key: 'Enter' });
+    expect(auth.updateGoalConfig).not.toHaveBeenCalled();
+    expect(screen.getByRole('alert')).toHaveTextContent('Your saved goal could not be loaded');
+    fireEvent.click(screen.getByRole('button', { name: 'Load again' }));
+    expect(auth.retryProfile).toHaveBeenCalledTimes(1);
   });
 });

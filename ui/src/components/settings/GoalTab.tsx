@@ -27,7 +27,9 @@ const DAY_KEYS = [WEEKDAY_SHORT_KEYS[6], ...WEEKDAY_SHORT_KEYS.slice(0, 6)];
 /** The daily goal editor: a fixed target or one per weekday, saved to the profile. */
 export function GoalTab() {
   const t = useTranslation();
-  const { goalConfig, updateGoalConfig } = useAuth();
+  const { goalConfig, updateGoalConfig, profile, profileError, retryProfile } = useAuth();
+  // The stored goal must be known before a change can be merged into it.
+  const loaded = profile !== null;
   // Until the first edit the form shows the saved goal, and follows it when it changes.
   const [draft, setDraft] = useState<GoalFormTexts | null>(null);
   const [problems, setProblems] = useState<GoalFormProblems>(NO_PROBLEMS);
@@ -77,7 +79,7 @@ export function GoalTab() {
   }
 
   async function save() {
-    if (saving || !changed) return;
+    if (saving || !changed || !loaded) return;
     const result = checkGoalForm(form);
     if (result.problems) {
       setProblems(result.problems);
@@ -203,7 +205,7 @@ export function GoalTab() {
           <button
             type="button"
             className="dw-button dw-button-secondary dw-button-sm"
-            disabled={!changed || saving}
+            disabled={!changed || saving || !loaded}
             aria-busy={saving}
             onClick={() => void save()}
           >
@@ -217,6 +219,14 @@ export function GoalTab() {
         <p role="alert" className="text-xs text-clay">
           {error}
         </p>
+      )}
+      {profileError && (
+        <div role="alert" className="flex flex-wrap items-center gap-2 text-xs text-clay">
+          <span>{t('dailyGoal.loadError')}</span>
+          <button type="button" className="dw-button dw-button-ghost dw-button-sm" onClick={retryProfile}>
+            {t('dailyGoal.retryLoad')}
+          </button>
+        </div>
       )}
     </SettingsSection>
   );

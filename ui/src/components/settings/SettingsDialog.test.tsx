@@ -8,7 +8,7 @@ const runtime = vi.hoisted(() => ({ desktop: false }));
 vi.mock('../../entry/runtimeKind', () => ({ isDesktop: () => runtime.desktop, isWeb: () => !runtime.desktop }));
 
 vi.mock('../../contexts/auth/AuthContext', () => ({
-  useAuth: () => ({ goalConfig: defaultGoalConfig(), updateGoalConfig: vi.fn() }),
+  useAuth: () => ({ goalConfig: defaultGoalConfig(), updateGoalConfig: vi.fn(), profile: { id: 'u1' } }),
 }));
 
 const updater = vi.hoisted(() => ({
@@ -44,6 +44,17 @@ describe('settings dialog frame', () => {
     expect(tabNames()).toEqual(['Preferences', 'Daily Goal', 'Shortcuts', 'Desktop', 'Updates']);
     // The notification switch lives on the desktop tab in this edition.
     expect(screen.queryByRole('switch', { name: /Desktop Notifications/ })).toBeNull();
+  });
+
+  it('keeps an unsaved goal edit while another tab is looked at', () => {
+    renderSettings(<SettingsDialog onClose={() => {}} />);
+    fireEvent.click(screen.getByRole('tab', { name: 'Daily Goal' }));
+    fireEvent.change(screen.getByRole('textbox', { name: 'Daily target:' }), { target: { value: '95' } });
+    fireEvent.click(screen.getByRole('tab', { name: 'Shortcuts' }));
+    expect(screen.queryByRole('textbox', { name: 'Daily target:' })).toBeNull();
+    fireEvent.click(screen.getByRole('tab', { name: 'Daily Goal' }));
+    expect(screen.getByRole('textbox', { name: 'Daily target:' })).toHaveValue('95');
+    expect(screen.getByText('Unsaved changes')).toBeInTheDocument();
   });
 
   describe('opened on the "goals" section', () => {

@@ -50,6 +50,10 @@ export default function SettingsDialog({ onClose, section }: Props) {
   const listedIds = listed.map((rule) => rule.id);
   const current = visibleSelection(selected, listedIds);
   const Current = TAB_COMPONENTS[current] ?? PreferencesTab;
+  // Once opened, the goal editor stays mounted (hidden) so an unsaved edit survives a look at another tab.
+  const [goalKept, setGoalKept] = useState(current === 'goal');
+  if (current === 'goal' && !goalKept) setGoalKept(true);
+  const keepGoal = goalKept && listedIds.includes('goal');
 
   // A tab that stops being listed (the screen narrowed) hands the selection back to Preferences.
   useEffect(() => {
@@ -81,7 +85,7 @@ export default function SettingsDialog({ onClose, section }: Props) {
   const outlined = emphasis && current === 'goal';
 
   return (
-    <DialogFrame title={t('settings.title')} closeLabel={t('settings.close')} onClose={onClose}>
+    <DialogFrame title={t('settings.title')} closeLabel={t('settings.close')} onClose={onClose} stableSize>
       <div className="flex flex-col gap-5">
         <div
           role="tablist"
@@ -119,7 +123,12 @@ export default function SettingsDialog({ onClose, section }: Props) {
             outlined ? 'outline outline-2 outline-offset-4 outline-[rgb(var(--color-matcha))]' : ''
           }`}
         >
-          <Current />
+          {current !== 'goal' && <Current />}
+          {keepGoal && (
+            <div hidden={current !== 'goal'}>
+              <GoalTab />
+            </div>
+          )}
         </div>
       </div>
     </DialogFrame>

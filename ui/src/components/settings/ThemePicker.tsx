@@ -5,10 +5,17 @@ import { THEME_FAVICONS, THEME_IDS, THEME_LABELS, type ThemeId } from '../../the
 import { isCloseModalPress, useCloseModalKey } from '../dialog/closeModalKey';
 
 interface Placement {
-  top: number;
+  top?: number;
+  bottom?: number;
   left: number;
   width: number;
+  maxHeight: number;
 }
+
+// Every theme fits in this height; the list only scrolls when the window has less room than this.
+const LIST_HEIGHT = 320;
+const GAP = 4;
+const MARGIN = 8;
 
 function ThemeIcon({ id }: { id: ThemeId }) {
   return <img src={THEME_FAVICONS[id]} alt="" aria-hidden="true" width={16} height={16} className="shrink-0" />;
@@ -29,7 +36,20 @@ export function ThemePicker({ labelledBy }: { labelledBy: string }) {
 
   const place = useCallback(() => {
     const rect = button.current?.getBoundingClientRect();
-    if (rect) setPlacement({ top: rect.bottom + 4, left: rect.left, width: rect.width });
+    if (!rect) return;
+    const below = window.innerHeight - rect.bottom - GAP - MARGIN;
+    const above = rect.top - GAP - MARGIN;
+    // Below the button when the list fits there (or fits better there than above it).
+    if (below >= LIST_HEIGHT || below >= above) {
+      setPlacement({ top: rect.bottom + GAP, left: rect.left, width: rect.width, maxHeight: below });
+    } else {
+      setPlacement({
+        bottom: window.innerHeight - rect.top + GAP,
+        left: rect.left,
+        width: rect.width,
+        maxHeight: above,
+      });
+    }
   }, []);
 
   useLayoutEffect(() => {
@@ -82,9 +102,11 @@ export function ThemePicker({ labelledBy }: { labelledBy: string }) {
         aria-controls={open ? listId : undefined}
         aria-labelledby={`${labelledBy} ${listId}-current`}
         onClick={() => setOpen((value) => !value)}
-        className="dw-control flex w-full items-center justify-between gap-2 bg-cream-deep px-3 py-2 text-sm"
+        // The picker switches colours with the theme at once: a fade started by the theme change can stay
+        // stuck on the old colour in the desktop host's engine, leaving the label unreadable.
+        className="dw-control flex w-full items-center justify-between gap-2 bg-cream-deep px-3 py-2 text-sm text-espresso transition-none"
       >
-        <span id={`${listId}-current`} className="flex items-center gap-2">
+        <span key={theme} id={`${listId}-current`} className="flex items-center gap-2 transition-none">
           <ThemeIcon id={theme} />
           {THEME_LABELS[theme]}
         </span>
@@ -96,12 +118,8 @@ export function ThemePicker({ labelledBy }: { labelledBy: string }) {
           id={listId}
           role="listbox"
           aria-labelledby={labelledBy}
-          className="dw-popover z-50 max-h-72 overflow-y-auto border border-line bg-cream-card py-1"
-          style={
-            placement
-              ? { position: 'fixed', top: placement.top, left: placement.left, width: placement.width }
-              : { position: 'fixed', visibility: 'hidden' }
-          }
+          className="dw-popover z-50 overflow-y-auto border border-line bg-cream-card py-1"
+          style={placement ? { position: 'fixed', ...placement } : { position: 'fixed', visibility: 'hidden' }}
         >
           {THEME_IDS.map((id) => (
             <li key={id} role="presentation">

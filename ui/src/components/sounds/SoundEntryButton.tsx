@@ -12,7 +12,8 @@ export interface SoundEntryButtonProps {
 export function SoundEntryButton({ entry, active, playing, onChoose }: SoundEntryButtonProps) {
   const t = useTranslation();
   let tag: string | null = null;
-  if (!entry.available) tag = t('audio.unavailable');
+  if (entry.missingFromLibrary) tag = t('audio.unavailableOffline');
+  else if (!entry.available) tag = t('audio.unavailable');
   else if (active) tag = playing ? t('audio.playing') : t('audio.selected');
 
   return (

@@ -1,7 +1,7 @@
 import { act, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { StrictMode } from 'react';
-import { describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AUDIO_PREFERENCES_KEY } from '../../audio/audioPreferences';
 import { LIBRARY_TAB_KEY } from '../../audio/libraryTab';
 import { fakeAudioFactory, type FakeAudio } from '../../audio/testing/FakeAudio';
@@ -13,6 +13,21 @@ import { LanguageProvider } from '../../contexts/LanguageContext';
 import { useSoundLibraryOpener } from '../../contexts/shellServices';
 
 const BASE = 'https://sounds.example.test/';
+
+// The library's listing: null answers 404 (a library that publishes none).
+const listing: { files: string[] | null } = { files: null };
+beforeEach(() => {
+  listing.files = null;
+  vi.stubGlobal(
+    'fetch',
+    vi.fn(async () =>
+      listing.files === null
+        ? new Response('{}', { status: 404 })
+        : new Response(JSON.stringify({ files: listing.files }), { status: 200 }),
+    ),
+  );
+});
+afterEach(() => vi.unstubAllGlobals());
 
 const audio: { current: FocusAudioService | null } = { current: null };
 const library: { current: SoundLibraryService | null } = { current: null };
@@ -74,6 +89,29 @@ describe('sound library overlay', () => {
       expect(await audio.current!.selectSource('white-noise')).toBe(false);
     });
     expect(audio.current).toMatchObject({ status: 'error', error: 'audio-unavailable' });
+  });
+
+  it('offers as playable only what the library lists and lets a remembered missing track go', async () => {
+    listing.files = ['noise/white-noise-v1.mp3', 'noise/pink-noise-v1.mp3', 'noise/brown-noise-v1.mp3', 'ambience/rain-v1.mp3'];
+    window.localStorage.setItem(
+      AUDIO_PREFERENCES_KEY,
+      JSON.stringify({ volume: 50, isMuted: false, rememberLastSound: true, activeSourceId: 'coffee-shop' }),
+    );
+    renderLibrary();
+    await waitFor(() => expect(audio.current?.activeSourceId).toBeNull());
+    expect(fetch).toHaveBeenCalledWith('https://sounds.example.test/index.json', expect.anything());
+    const dialog = await openLibrary();
+    await userEvent.click(within(dialog).getByRole('tab', { name: 'Ambient' }));
+    const panel = within(within(dialog).getByRole('tabpanel'));
+    expect(panel.getByRole('button', { name: /Rain/ })).toBeEnabled();
+    for (const name of [/Coffee/, /Waves/]) {
+      expect(panel.getByRole('button', { name })).toBeDisabled();
+      expect(panel.getByRole('button', { name })).toHaveTextContent('Unavailable offline');
+    }
+    await userEvent.click(within(dialog).getByRole('tab', { name: 'Noise' }));
+    for (const entry of within(within(dialog).getByRole('tabpanel')).getAllByRole('button')) expect(entry).toBeEnabled();
+    await userEvent.click(within(dialog).getByRole('tab', { name: 'Lofi' }));
+    for (const entry of within(within(dialog).getByRole('tabpanel')).getAllByRole('button')) expect(entry).toBeDisabled();
   });
 
   it('gives the focus back to the opener when it closes', async () => {

@@ -50,7 +50,7 @@ export default function SoundLibraryOverlay({ onClose }: { onClose: () => void }
   const entries = audio.catalog.filter((entry) => entry.group === tab);
 
   return (
-    <DialogFrame title={t('audio.sounds')} onClose={onClose} closeLabel={t('audio.closeSelector')}>
+    <DialogFrame title={t('audio.sounds')} onClose={onClose} closeLabel={t('audio.closeSelector')} stableSize>
       <div className="flex flex-col gap-4">
         <p className="text-sm text-espresso-soft">{t('audio.overlaySubtitle')}</p>
         <NowPlayingPanel />

@@ -40,17 +40,32 @@ export function TimerStrip({ placement }: { placement: StripPlacement }) {
         onClick={() => navigate(timer.activeCycle ? '/cycles' : '/timer')}
       >
         <TimerIndicator running={summary.running} isBreak={summary.isBreak} />
-        <span className="flex min-w-0 flex-1 flex-col">
-          <span className="flex items-center gap-2">
-            <span className="dw-label-meta truncate text-espresso">{summary.status}</span>
-            {summary.stage && <span className="dw-label-meta text-espresso-faint">{summary.stage}</span>}
+        {mobile ? (
+          <span className="flex min-w-0 flex-1 flex-col">
+            <span className="flex items-center gap-2">
+              <span className="dw-label-meta text-espresso [overflow-wrap:anywhere]" data-testid="strip-status">
+                {summary.status}
+              </span>
+              {summary.stage && <span className="dw-label-meta text-espresso-faint">{summary.stage}</span>}
+            </span>
+            <span className="truncate text-xs text-espresso-soft">{summary.context}</span>
           </span>
-          {mobile && <span className="truncate text-xs text-espresso-soft">{summary.context}</span>}
-        </span>
+        ) : (
+          // The sidebar is narrow: the status has the first line to itself, the stage and clock the second.
+          <span className="flex min-w-0 flex-1 flex-col gap-0.5">
+            <span className="dw-label-meta text-espresso [overflow-wrap:anywhere]" data-testid="strip-status">
+              {summary.status}
+            </span>
+            <span className="flex items-center justify-between gap-2">
+              <span className="dw-label-meta text-espresso-faint">{summary.stage}</span>
+              <span className="font-mono-ui text-sm font-bold tabular-nums text-espresso">{clock}</span>
+            </span>
+          </span>
+        )}
         {mobile && audible && (
           <Volume2 size={14} aria-hidden="true" className="text-espresso-soft" data-testid="strip-audio" />
         )}
-        <span className="font-mono-ui text-sm font-bold tabular-nums text-espresso">{clock}</span>
+        {mobile && <span className="font-mono-ui text-sm font-bold tabular-nums text-espresso">{clock}</span>}
       </button>
       <button
         type="button"

@@ -1,7 +1,8 @@
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore, type ReactNode } from 'react';
 import { FocusAudioEngine, type AudioElementLike } from '../../audio/FocusAudioEngine';
 import { readAudioPreferences, writeAudioPreferences } from '../../audio/audioPreferences';
-import { buildSoundCatalog } from '../../audio/soundCatalog';
+import { buildSoundCatalog, restrictToLibrary } from '../../audio/soundCatalog';
+import { fetchSoundListing } from '../../audio/soundListing';
 import { runtimeConfig } from '../../data/supabaseClient';
 import { FocusAudioContext, type FocusAudioService } from './focusAudioContext';
 
@@ -19,9 +20,10 @@ interface Setup {
 
 /** The ambient focus audio, created once per signed-in user; it keeps playing across pages. */
 export function FocusAudioProvider({ children, soundBaseUrl, createAudio }: FocusAudioProviderProps) {
+  const baseUrl = soundBaseUrl === undefined ? runtimeConfig()?.soundBaseUrl : soundBaseUrl;
   const [setup] = useState<Setup>(() => {
     const preferences = readAudioPreferences();
-    const catalog = buildSoundCatalog(soundBaseUrl === undefined ? runtimeConfig()?.soundBaseUrl : soundBaseUrl);
+    const catalog = buildSoundCatalog(baseUrl);
     const engine = new FocusAudioEngine({
       catalog,
       initialSourceId: preferences.activeSourceId,
@@ -37,6 +39,18 @@ export function FocusAudioProvider({ children, soundBaseUrl, createAudio }: Focu
   const snapshot = useCallback(() => engine.getState(), [engine]);
   const state = useSyncExternalStore(subscribe, snapshot);
   const [rememberLastSound, setRememberLastSound] = useState(setup.rememberLastSound);
+
+  // Only what the library holds is offered as playable; the rest is marked unavailable.
+  useEffect(() => {
+    let current = true;
+    void fetchSoundListing(baseUrl).then(({ data, error }) => {
+      if (error) console.warn('[audio] Could not read the sound library listing', error.message);
+      if (current && data) engine.replaceCatalog(restrictToLibrary(engine.catalog, data));
+    });
+    return () => {
+      current = false;
+    };
+  }, [engine, baseUrl]);
 
   // A remount in development runs the cleanup and the effect again at once: the teardown waits one
   // turn and is called off when the provider comes back.

@@ -124,6 +124,29 @@ describe('daily goal', () => {
   });
 });
 
+describe('profile that failed to load', () => {
+  it('refuses a goal save that would overwrite the stored goal, until a retry loads the profile', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    fake().tables.profiles = () => ({ data: null, error: { message: 'Failed to fetch' } });
+    const { result } = renderHook(() => useAuth(), { wrapper });
+    act(() => fake().emit('INITIAL_SESSION', fakeSession(fakeUser('u1'))));
+    await waitFor(() => expect(result.current.profileError).toBe(true));
+    let answer: Awaited<ReturnType<typeof result.current.updateGoalConfig>> | undefined;
+    await act(async () => {
+      answer = await result.current.updateGoalConfig({ mode: 'fixed', fixedMinutes: 60 });
+    });
+    expect(answer?.error?.code).toBe('profile_not_loaded');
+    expect(fake().calls.some((c) => c.op === 'update')).toBe(false);
+
+    const stored = { mode: 'flexible', weeklyMinutes: { 0: 30, 1: 60, 2: 60, 3: 60, 4: 60, 5: 60, 6: 30 } };
+    fake().tables.profiles = () => ({ data: profile('u1', { goal_config: stored }), error: null });
+    act(() => result.current.retryProfile());
+    await waitFor(() => expect(result.current.profile?.id).toBe('u1'));
+    expect(result.current.profileError).toBe(false);
+    expect(result.current.goalConfig.mode).toBe('flexible');
+  });
+});
+
 describe('avatar state', () => {
   it('applies an answer for the signed-in user only', async () => {
     const { result } = await signedIn();
@@ -249,5 +272,29 @@ describe('desktop sign-in attempts', () => {
       await result.current.handleDesktopAuthCallback('veltumo://auth/callback?code=short');
     });
     expect(result.current.desktopAuthStatus).toEqual({ phase: 'error', intent: null, reason: 'INVALID_CODE' });
+  });
+
+  it('leaves the status as it was when an already handled link arrives again', async () => {
+    const { result } = renderHook(() => useAuth(), { wrapper });
+    await act(async () => {
+      await result.current.signInWithMagicLink('a@b.test');
+    });
+    const link = 'veltumo://auth/callback?code=abcdefgh12&type=magiclink';
+    const session = fakeSession(fakeUser('u1'));
+    fake().auth.exchangeCodeForSession.mockResolvedValueOnce({ data: { session, user: session.user }, error: null } as never);
+    await act(async () => {
+      await result.current.handleDesktopAuthCallback(link);
+    });
+    await act(async () => {
+      await result.current.requestPasswordRecovery('a@b.test');
+    });
+    const waiting = { phase: 'waiting', intent: 'password-recovery', reason: null };
+    expect(result.current.desktopAuthStatus).toEqual(waiting);
+
+    await act(async () => {
+      await result.current.handleDesktopAuthCallback(link);
+    });
+    expect(result.current.desktopAuthStatus).toEqual(waiting);
+    expect(fake().auth.exchangeCodeForSession).toHaveBeenCalledTimes(1);
   });
 });

@@ -58,6 +58,9 @@ export interface AuthService {
   retryBootstrap: () => void;
   profile: ProfileRow | null;
   profileLoading: boolean;
+  /** True when the last profile load failed; `retryProfile` loads it again. */
+  profileError: boolean;
+  retryProfile: () => void;
   goalConfig: GoalConfig;
   updateGoalConfig: (changes: Partial<GoalConfig>) => Promise<AuthResult<ProfileRow>>;
   applyAvatarState: (state: AvatarState, userId: string) => void;
@@ -72,6 +75,8 @@ export interface AuthService {
   signInWithGoogle: () => Promise<AuthResult>;
   updatePassword: (password: string) => Promise<AuthResult>;
   signOut: () => Promise<AuthResult>;
+  /** True after a sign-out that ended the session on this device only, until the next sign-in. */
+  serverSessionKept: boolean;
 }
 
 const AuthContext = createContext<AuthService | null>(null);
@@ -79,6 +84,13 @@ const AuthContext = createContext<AuthService | null>(null);
 const IDLE: DesktopAuthStatus = { phase: 'idle', intent: null, reason: null };
 /** The answer of an operation that needs a signed-in user when there is none. */
 export const NOT_SIGNED_IN: AuthOpError = { message: 'Not signed in' };
+/** The answer of a goal save while the profile it belongs to is not loaded. */
+export const PROFILE_NOT_LOADED: AuthOpError = { message: 'Profile not loaded', code: 'profile_not_loaded' };
+/** The answer of a sign-out that could end the session on this device only. */
+export const SERVER_SESSION_KEPT: AuthOpError = {
+  message: 'The server-side session could not be ended',
+  code: 'server_session_kept',
+};
 
 function toOpError(error: unknown): AuthOpError {
   if (error && typeof error === 'object' && 'message' in error) {
@@ -125,7 +137,10 @@ export function AuthProvider({ children }: { children: ReactNode }) {
   const [bootstrapRun, setBootstrapRun] = useState(0);
   const [profile, setProfile] = useState<ProfileRow | null>(null);
   const [profileLoading, setProfileLoading] = useState(false);
+  const [profileError, setProfileError] = useState(false);
+  const [profileRun, setProfileRun] = useState(0);
   const [desktopAuthStatus, setDesktopAuthStatus] = useState<DesktopAuthStatus>(IDLE);
+  const [serverSessionKept, setServerSessionKept] = useState(false);
 
   const user = session?.user ?? null;
   const userId = user?.id ?? null;
@@ -145,6 +160,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
         if (next) setSession(next);
       }
       if (event === 'SIGNED_IN' || event === 'SIGNED_OUT') setDesktopAuthStatus(IDLE);
+      if (event === 'SIGNED_IN') setServerSessionKept(false);
       if (event === 'INITIAL_SESSION' || event === 'SIGNED_IN' || event === 'SIGNED_OUT') setLoading(false);
     });
     return () => data.subscription.unsubscribe();
@@ -177,6 +193,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
 
   // Profile loading, once the account is ready.
   useEffect(() => {
+    setProfileError(false);
     if (!userId) {
       setProfile(null);
       setProfileLoading(false);
@@ -193,22 +210,26 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       if (!current || currentUserId.current !== userId) return;
       if (error) logBackendError('[profile] Could not load the profile', error);
       setProfile(data);
+      setProfileError(error !== null);
       setProfileLoading(false);
     });
     return () => {
       current = false;
     };
-  }, [userId, bootstrapped]);
+  }, [userId, bootstrapped, profileRun]);
 
   const heldProfile = profile && profile.id === userId ? profile : null;
   const goalConfig = useMemo(() => normalizeGoalConfig(heldProfile?.goal_config), [heldProfile]);
 
   const retryBootstrap = useCallback(() => setBootstrapRun((n) => n + 1), []);
+  const retryProfile = useCallback(() => setProfileRun((n) => n + 1), []);
 
   const updateGoalConfig = useCallback(
     async (changes: Partial<GoalConfig>): Promise<AuthResult<ProfileRow>> => {
       const id = currentUserId.current;
       if (!id) return { data: null, error: NOT_SIGNED_IN };
+      // Without the stored goal the merge would start from the default and overwrite the rest of it.
+      if (!heldProfile) return { data: null, error: PROFILE_NOT_LOADED };
       const merged = normalizeGoalConfig({ ...goalConfig, ...changes });
       const { data, error } = await saveGoalConfig(id, merged);
       if (error) {
@@ -218,7 +239,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       if (currentUserId.current === id) setProfile(data);
       return { data, error: null };
     },
-    [goalConfig],
+    [goalConfig, heldProfile],
   );
 
   const applyAvatarState = useCallback((state: AvatarState, forUser: string) => {
@@ -240,7 +261,11 @@ export function AuthProvider({ children }: { children: ReactNode }) {
   const callbackChain = useRef<Promise<unknown>>(Promise.resolve());
   const handleDesktopAuthCallback = useCallback((url: string): Promise<CallbackOutcome> => {
     const run = async (): Promise<CallbackOutcome> => {
-      setDesktopAuthStatus((s) => ({ phase: 'processing', intent: s.intent, reason: null }));
+      let before: DesktopAuthStatus = IDLE;
+      setDesktopAuthStatus((s) => {
+        before = s;
+        return { phase: 'processing', intent: s.intent, reason: null };
+      });
       const outcome = await completeDesktopCallback(url, {
         now: () => Date.now(),
         sha256Hex,
@@ -249,7 +274,10 @@ export function AuthProvider({ children }: { children: ReactNode }) {
           return { session: data.session ?? null, error };
         },
       });
-      if (outcome.kind === 'success') {
+      if (outcome.kind === 'duplicate') {
+        // An already handled link changes nothing: the status goes back to what it was.
+        setDesktopAuthStatus((s) => (s.phase === 'processing' ? before : s));
+      } else if (outcome.kind === 'success') {
         setDesktopAuthStatus({ phase: 'success', intent: outcome.intent, reason: null });
       } else if (outcome.kind === 'rejected') {
         setDesktopAuthStatus({ phase: 'error', intent: null, reason: outcome.reason });
@@ -353,10 +381,20 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     return settle(() => supabase().auth.updateUser({ password }));
   }, []);
 
-  const signOut = useCallback(
-    () => settle(async () => ({ data: null, error: (await supabase().auth.signOut()).error })),
-    [],
-  );
+  // When the server cannot be told (offline, unreachable, failing), the session is still ended on this
+  // device so the user is never stuck signed in; the answer says the server-side session lives on.
+  const signOut = useCallback(async (): Promise<AuthResult> => {
+    const everywhere = await settle(async () => ({ data: null, error: (await supabase().auth.signOut()).error }));
+    if (!everywhere.error) return everywhere;
+    console.warn('[auth] The server could not end the session; signing out on this device', everywhere.error);
+    const local = await settle(async () => ({
+      data: null,
+      error: (await supabase().auth.signOut({ scope: 'local' })).error,
+    }));
+    if (local.error) return local;
+    setServerSessionKept(true);
+    return { data: null, error: SERVER_SESSION_KEPT };
+  }, []);
 
   const value = useMemo<AuthService>(
     () => ({
@@ -368,6 +406,8 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       retryBootstrap,
       profile: heldProfile,
       profileLoading,
+      profileError,
+      retryProfile,
       goalConfig,
       updateGoalConfig,
       applyAvatarState,
@@ -382,6 +422,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       signInWithGoogle,
       updatePassword,
       signOut,
+      serverSessionKept,
     }),
     [
       session,
@@ -393,6 +434,8 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       retryBootstrap,
       heldProfile,
       profileLoading,
+      profileError,
+      retryProfile,
       goalConfig,
       updateGoalConfig,
       applyAvatarState,
@@ -407,6 +450,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       signInWithGoogle,
       updatePassword,
       signOut,
+      serverSessionKept,
     ],
   );
 

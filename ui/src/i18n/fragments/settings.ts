@@ -48,6 +48,8 @@ export const fragment: DictionaryFragment = {
     dailyGoal: {
       mins: 'mins',
       saveError: 'Could not save — try again.',
+      loadError: 'Your saved goal could not be loaded, so it cannot be changed yet.',
+      retryLoad: 'Load again',
     },
   },
   pt: {
@@ -97,6 +99,8 @@ export const fragment: DictionaryFragment = {
     dailyGoal: {
       mins: 'min',
       saveError: 'Não foi possível salvar — tente novamente.',
+      loadError: 'Não foi possível carregar a meta salva, então ela ainda não pode ser alterada.',
+      retryLoad: 'Carregar novamente',
     },
   },
   es: {
@@ -146,6 +150,8 @@ export const fragment: DictionaryFragment = {
     dailyGoal: {
       mins: 'min',
       saveError: 'No se pudo guardar — inténtalo de nuevo.',
+      loadError: 'No se pudo cargar la meta guardada, así que todavía no se puede cambiar.',
+      retryLoad: 'Cargar de nuevo',
     },
   },
 };
