@@ -5,41 +5,11 @@
 #include <cctype>
 #include <charconv>
 
+#include "http/HttpRequest.h"
 #include "rest/RestErrors.h"
 
 namespace veltumo::rest {
 namespace {
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
-
-std::string percentDecode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '+') {
-      out.push_back(' ');
-    } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-               hexValue(text[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
-      i += 2;
-    } else {
-      out.push_back(c);  // a stray '%' stays as it is
-    }
-  }
-  return out;
-}
 
 std::string shown(std::string_view text) {
   constexpr std::size_t kShown = 80;
@@ -428,25 +398,7 @@ std::vector<std::string> splitKey(std::string_view key) {
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> splitQueryString(std::string_view raw) {
-  std::vector<std::pair<std::string, std::string>> pairs;
-  std::size_t start = 0;
-  while (start <= raw.size()) {
-    auto amp = raw.find('&', start);
-    if (amp == std::string_view::npos) {
-      amp = raw.size();
-    }
-    const std::string_view part = raw.substr(start, amp - start);
-    if (!part.empty()) {
-      const auto eq = part.find('=');
-      if (eq == std::string_view::npos) {
-        pairs.emplace_back(percentDecode(part), "");
-      } else {
-        pairs.emplace_back(percentDecode(part.substr(0, eq)), percentDecode(part.substr(eq + 1)));
-      }
-    }
-    start = amp + 1;
-  }
-  return pairs;
+  return decodeQueryParams(raw);
 }
 
 Result<std::vector<SelectItem>, HttpError> parseSelect(std::string_view text) {
