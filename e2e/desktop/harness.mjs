@@ -228,9 +228,10 @@ export async function stopLeavingNothingBehind(host, server) {
 
 /**
  * Starts the host (build/host/veltumo) as a first instance with its own HOME and XDG folders,
- * connected to `server` through VELTUMO_BACKEND_URL / VELTUMO_ANON_KEY.
+ * connected to `server` through VELTUMO_BACKEND_URL / VELTUMO_ANON_KEY. `extraEnv` adds variables
+ * (the host benchmark turns WebKit's DMA-BUF renderer off with it).
  */
-export async function startHost(server) {
+export async function startHost(server, { extraEnv = {} } = {}) {
   const binary = process.env.VELTUMO_HOST_BIN ?? join(buildDir(), 'host', 'veltumo');
   if (!existsSync(binary)) throw new Error(`veltumo not found at ${binary}`);
   const home = await mkdtemp(join(tmpdir(), 'veltumo-e2e-desktop-home-'));
@@ -250,6 +251,7 @@ export async function startHost(server) {
     LANGUAGE: 'en',
     VELTUMO_BACKEND_URL: server.url,
     VELTUMO_ANON_KEY: server.anonKey,
+    ...extraEnv,
   };
   await Promise.all(['config', 'data', 'cache'].map((d) => mkdir(join(home, d), { recursive: true })));
   await mkdir(env.XDG_RUNTIME_DIR, { mode: 0o700 });
@@ -257,6 +259,7 @@ export async function startHost(server) {
 
   const host = {
     home,
+    pid: proc.child.pid,
     log: proc.output,
     exited: () => proc.status(),
     /** The main window's X id and geometry, once it is mapped. */

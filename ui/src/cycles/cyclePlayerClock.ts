@@ -59,7 +59,7 @@ const MIN_RECORDED_SECONDS = 5;
 
 /**
  * The study-cycle player's own clock. Like the timer engine it computes time from a stored deadline,
- * ticks the display every 250 ms, re-checks when the page comes back, and keeps a run record (written
+ * ticks the display at each second edge, re-checks when the page comes back, and keeps a run record (written
  * on every change and once per elapsed second while a step runs) so that a reload resumes the step.
  */
 export class CyclePlayerClock {
@@ -418,7 +418,7 @@ export class CyclePlayerClock {
   }
 
   private syncTimers(): void {
-    this.timers.sync(this.state.isRunning, this.state.endsAt);
+    this.timers.sync(this.state.isRunning, this.state.endsAt, this.state.startAt);
   }
 
   private attachListeners(): void {

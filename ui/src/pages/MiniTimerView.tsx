@@ -4,6 +4,7 @@ import {
   applySnapshotLook,
   miniTimerClockText,
   resolveDisplaySeconds,
+  secondEdgeAnchor,
 } from '../components/miniTimer/miniTimerDisplay';
 import { ignoreFailure, invoke, listen } from '../desktop/bridge';
 import type { MiniTimerAction, MiniTimerSnapshot } from '../desktop/records';
@@ -12,14 +13,12 @@ import { en } from '../i18n/en';
 import { es } from '../i18n/es';
 import { pt } from '../i18n/pt';
 import { lookup } from '../i18n/translate';
+import { msToNextSecondEdge } from '../timer/runningClockTimers';
 
 /** Labels before the first snapshot arrives, in the boot language. */
 function fallbackLabel(key: string): string {
   return lookup({ en, pt, es }, currentBootLanguage(), key);
 }
-
-/** How often a running clock re-reads the wall clock. */
-export const MINI_TIMER_TICK_MS = 250;
 
 /** Follows the host's snapshot: every event replaces it; the first answer counts only if no event came first. */
 function useMiniTimerSnapshot(): MiniTimerSnapshot | null {
@@ -47,15 +46,25 @@ function useMiniTimerSnapshot(): MiniTimerSnapshot | null {
   return snapshot;
 }
 
-/** The wall clock, re-read every 250 ms while `running`; otherwise it stands still. */
-function useNow(running: boolean): number {
+/**
+ * The wall clock, re-read at each whole-second edge of `anchor` (when the shown second changes);
+ * without an anchor it stands still.
+ */
+function useNow(anchor: number | null): number {
   const [now, setNow] = useState(() => Date.now());
   useEffect(() => {
     setNow(Date.now());
-    if (!running) return undefined;
-    const tick = window.setInterval(() => setNow(Date.now()), MINI_TIMER_TICK_MS);
-    return () => window.clearInterval(tick);
-  }, [running]);
+    if (anchor === null) return undefined;
+    let timer = 0;
+    const arm = () => {
+      timer = window.setTimeout(() => {
+        setNow(Date.now());
+        arm();
+      }, msToNextSecondEdge(anchor, Date.now()));
+    };
+    arm();
+    return () => window.clearTimeout(timer);
+  }, [anchor]);
   return now;
 }
 
@@ -85,7 +94,7 @@ function ActionButton({ label, icon, onClick }: { label: string; icon: ReactNode
 export default function MiniTimerView() {
   const snapshot = useMiniTimerSnapshot();
   const running = Boolean(snapshot?.active && snapshot.running);
-  const now = useNow(running);
+  const now = useNow(secondEdgeAnchor(snapshot));
 
   useEffect(() => {
     if (snapshot) applySnapshotLook(document.documentElement, snapshot);

@@ -1,15 +1,21 @@
 import { isValidTimestamp } from './clock';
 import { createDeadlineScheduler, type SchedulerTimers } from './deadlineScheduler';
 
-export const TICK_MS = 250;
+/** The tick's wait when the clock has no instant to count from (it cannot change then). */
+export const IDLE_TICK_MS = 1000;
 
-export interface IntervalTimers extends SchedulerTimers {
-  setInterval: (callback: () => void, ms: number) => unknown;
-  clearInterval: (handle: unknown) => void;
+/**
+ * Milliseconds from `now` to the next whole-second edge of a clock counted from `anchor` (the end
+ * of a countdown, or the start of a count up): the moment its shown second changes.
+ */
+export function msToNextSecondEdge(anchor: number | null, now: number): number {
+  if (!isValidTimestamp(anchor)) return IDLE_TICK_MS;
+  const into = (((now - anchor) % 1000) + 1000) % 1000;
+  return 1000 - into;
 }
 
 export interface RunningClockHooks {
-  /** One display step, every 250 ms while the clock runs. */
+  /** One display step, at each whole-second edge while the clock runs. */
   tick: () => void;
   /** The armed deadline was reached (stale deadlines never get here). */
   onDeadline: (endsAt: number) => void;
@@ -18,17 +24,43 @@ export interface RunningClockHooks {
 }
 
 export interface RunningClockTimers {
-  /** Brings the display tick, the deadline timer and the wake lock in line with the clock. */
-  sync: (isRunning: boolean, endsAt: number | null) => void;
+  /**
+   * Brings the display tick, the deadline timer and the wake lock in line with the clock. The tick
+   * wakes when the shown second changes: at the second edges of `endsAt`, or of `startedAt` for a
+   * clock that counts up without an end.
+   */
+  sync: (isRunning: boolean, endsAt: number | null, startedAt?: number | null) => void;
   /** Stops the tick and the deadline timer and gives the wake lock back. */
   stop: () => void;
 }
 
-/** The timers a running clock needs: shared by the timer engine and the study-cycle player. */
-export function createRunningClockTimers(timers: IntervalTimers, hooks: RunningClockHooks): RunningClockTimers {
+/**
+ * The timers a running clock needs: shared by the timer engine and the study-cycle player. The
+ * display tick is one timeout to the next second edge, re-armed after each step, rather than a
+ * fixed-rate interval: the page wakes once per shown second and no more.
+ */
+export function createRunningClockTimers(timers: SchedulerTimers, hooks: RunningClockHooks): RunningClockTimers {
   const scheduler = createDeadlineScheduler(({ endsAt }) => hooks.onDeadline(endsAt), timers);
   let tickHandle: unknown = null;
+  let anchor: number | null = null;
+  let running = false;
   let wakeLockHeld = false;
+
+  function armTick(): void {
+    tickHandle = timers.setTimeout(onTick, msToNextSecondEdge(anchor, timers.now()));
+  }
+
+  function onTick(): void {
+    tickHandle = null;
+    hooks.tick();
+    // The step may have stopped the clock, or its commit re-armed the tick already.
+    if (running && tickHandle === null) armTick();
+  }
+
+  function stopTick(): void {
+    if (tickHandle !== null) timers.clearTimeout(tickHandle);
+    tickHandle = null;
+  }
 
   function setWakeLock(held: boolean): void {
     if (held === wakeLockHeld) return;
@@ -36,12 +68,15 @@ export function createRunningClockTimers(timers: IntervalTimers, hooks: RunningC
     hooks.setWakeLock(held);
   }
 
-  function sync(isRunning: boolean, endsAt: number | null): void {
-    if (isRunning && tickHandle === null) {
-      tickHandle = timers.setInterval(hooks.tick, TICK_MS);
-    } else if (!isRunning && tickHandle !== null) {
-      timers.clearInterval(tickHandle);
-      tickHandle = null;
+  function sync(isRunning: boolean, endsAt: number | null, startedAt: number | null = null): void {
+    running = isRunning;
+    const nextAnchor = isValidTimestamp(endsAt) ? endsAt : isValidTimestamp(startedAt) ? startedAt : null;
+    if (!isRunning) {
+      stopTick();
+    } else if (tickHandle === null || nextAnchor !== anchor) {
+      stopTick();
+      anchor = nextAnchor;
+      armTick();
     }
     const armed = scheduler.getActiveDeadline();
     if (isRunning && isValidTimestamp(endsAt)) {
@@ -53,8 +88,8 @@ export function createRunningClockTimers(timers: IntervalTimers, hooks: RunningC
   }
 
   function stop(): void {
-    if (tickHandle !== null) timers.clearInterval(tickHandle);
-    tickHandle = null;
+    running = false;
+    stopTick();
     scheduler.cancel();
     setWakeLock(false);
   }

@@ -94,7 +94,7 @@ interface TickOptions {
 }
 
 /**
- * The focus timer engine: one per signed-in user. It owns the state, the 250 ms display tick, the
+ * The focus timer engine: one per signed-in user. It owns the state, the once-a-second display tick, the
  * deadline scheduler, the saved run record and the page listeners; React reads it through
  * `subscribe`/`getShape` (changes of shape) and `subscribeClock`/`getClock` (the live seconds).
  */
@@ -264,7 +264,7 @@ export class TimerEngine {
 
   /** Brings the tick, the scheduler and the wake lock in line with the state. */
   private syncTimers(): void {
-    this.timers.sync(this.state.isRunning, this.state.endsAt);
+    this.timers.sync(this.state.isRunning, this.state.endsAt, this.state.phaseStartAt);
   }
 
   private attachListeners(): void {

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { MiniTimerSnapshot } from '../../desktop/records';
-import { applySnapshotLook, miniTimerClockText, resolveDisplaySeconds } from './miniTimerDisplay';
+import { msToNextSecondEdge } from '../../timer/runningClockTimers';
+import { applySnapshotLook, miniTimerClockText, resolveDisplaySeconds, secondEdgeAnchor } from './miniTimerDisplay';
 
 const NOW = 1_800_000_000_000;
 
@@ -34,6 +35,25 @@ describe('the mini timer clock between snapshots', () => {
     { name: 'no snapshot', snap: null, text: '--:--' },
   ])('$name shows $text', ({ snap, text }) => {
     expect(miniTimerClockText(resolveDisplaySeconds(snap, NOW))).toBe(text);
+  });
+
+  it.each([
+    { name: 'counting up', snap: snapshot({}) },
+    { name: 'counting down', snap: snapshot({ clockDirection: 'down', deadlineAt: NOW + 61_300 }) },
+  ])('$name, the clock wakes exactly when the shown second changes', ({ snap }) => {
+    const edge = NOW + msToNextSecondEdge(secondEdgeAnchor(snap), NOW);
+    const shown = resolveDisplaySeconds(snap, NOW);
+    expect(resolveDisplaySeconds(snap, edge - 1)).toBe(shown);
+    expect(resolveDisplaySeconds(snap, edge)).not.toBe(shown);
+  });
+
+  it.each([
+    { name: 'paused', snap: snapshot({ running: false }) },
+    { name: 'counting down without a deadline', snap: snapshot({ clockDirection: 'down' }) },
+    { name: 'no session', snap: snapshot({ active: false }) },
+    { name: 'no snapshot', snap: null },
+  ])('$name, the clock stands and needs no wake-up', ({ snap }) => {
+    expect(secondEdgeAnchor(snap)).toBeNull();
   });
 
   it('takes the theme class and the document language from the snapshot', () => {

@@ -20,6 +20,17 @@ export function resolveDisplaySeconds(snapshot: MiniTimerSnapshot | null, now: n
   return shown;
 }
 
+/**
+ * The instant whose whole-second edges change the shown clock of a running snapshot (the start of
+ * its count up, or its deadline), or null when the clock stands.
+ */
+export function secondEdgeAnchor(snapshot: MiniTimerSnapshot | null): number | null {
+  if (!snapshot || !snapshot.active || !snapshot.running) return null;
+  if (snapshot.clockDirection === 'up') return snapshot.capturedAt;
+  const deadline = snapshot.deadlineAt;
+  return typeof deadline === 'number' && Number.isFinite(deadline) ? deadline : null;
+}
+
 /** "--:--" without a value; else 02:05, or 1:02:05 from one hour on. */
 export function miniTimerClockText(seconds: number | null): string {
   return seconds === null ? '--:--' : formatClock(seconds);

@@ -5,7 +5,7 @@ import type { TimerClockValue, TimerContextValue, TimerStatusValue } from './tim
 // - TimerStatusContext: state, settings, operations and derived values without the live seconds; its
 //   value changes only when the shape changes (start, pause, phase end, settings...), never on ticks.
 // - TimerClockContext: { secondsLeft, secondsElapsed, stopwatchDisplaySeconds }; changes once per
-//   second of a running clock (the 250 ms tick only publishes when a whole second changes).
+//   second of a running clock (the tick wakes at each second edge and publishes only a changed second).
 // - TimerContext: both together (the full TimerContextValue) for the screens that show the clock.
 export const TimerStatusContext = createContext<TimerStatusValue | null>(null);
 export const TimerClockContext = createContext<TimerClockValue | null>(null);

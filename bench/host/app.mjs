@@ -1,0 +1,245 @@
+// The shipped host with the real UI, as a new user runs it: a private veltumo-server and a confirmed
+// user, the password sign-in, the Timer entry and Start focus (the desktop end-to-end steps), then the
+// CPU time and memory of every process of the app, side by side with a bare WebKitGTK window showing
+// a blank page in the same run.
+//
+// Run by `bench/host/run app` inside a private D-Bus session and Xvfb display. Arguments: the bare
+// window program and a blank page. VELTUMO_HOST_BIN / VELTUMO_SERVER_BIN pick the binaries (the run
+// script sets them). Prints figures; exits 0 unless a step of the drive fails.
+
+import { execFile, spawn } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
+import { clickAt, sleep, startHost, startServer, waitFor } from '../../e2e/desktop/harness.mjs';
+import { changedPixels, defaultPalette } from '../../e2e/desktop/screen.mjs';
+import { centre, windowSteps } from '../../e2e/desktop/windowSteps.mjs';
+
+const execFileP = promisify(execFile);
+const here = dirname(fileURLToPath(import.meta.url));
+const [barePath, blankPage] = process.argv.slice(2);
+
+const SECONDS = Number(process.env.BENCH_CPU_SECONDS ?? 60);
+/** After Start focus the chrome fades once 15 s pass without input; the warm-up outlasts that. */
+const WARM_UP_S = Number(process.env.BENCH_CPU_WARMUP ?? 20);
+const SOAK_MINUTES = Number(process.env.BENCH_SOAK_MINUTES ?? 0);
+const SOAK_EVERY_MINUTES = Number(process.env.BENCH_SOAK_EVERY ?? 5);
+const TICKS_PER_SECOND = 100; // USER_HZ on Linux
+const WEBKIT_ENV = { WEBKIT_DISABLE_DMABUF_RENDERER: '1' };
+
+// ----- processes ---------------------------------------------------------------------------------
+
+function statFields(pid) {
+  const text = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  return text.slice(text.lastIndexOf(')') + 2).split(' ');
+}
+
+/** `pid` and every process below it, with its short name. */
+function processTree(pid) {
+  const parents = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      parents.set(Number(name), Number(statFields(name)[1]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const tree = [pid];
+  for (let i = 0; i < tree.length; i += 1) {
+    for (const [child, parent] of parents) if (parent === tree[i]) tree.push(child);
+  }
+  return tree.map((p) => {
+    try {
+      return { pid: p, name: readFileSync(`/proc/${p}/comm`, 'utf8').trim() };
+    } catch {
+      return { pid: p, name: '?' };
+    }
+  });
+}
+
+/** user + system CPU ticks of one process (all its threads), or null once it is gone. */
+function cpuTicks(pid) {
+  try {
+    const fields = statFields(pid);
+    return Number(fields[11]) + Number(fields[12]);
+  } catch {
+    return null;
+  }
+}
+
+function pssKib(pid) {
+  try {
+    const match = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'));
+    return match ? Number(match[1]) : 0;
+  } catch {
+    return 0;
+  }
+}
+
+/** What a process of the tree is: the program itself, a web process or the network process. */
+function kindOf(name, index) {
+  if (index === 0) return 'main';
+  if (/^WebKitWebProces/.test(name)) return 'web';
+  if (/^WebKitNetworkPr/.test(name)) return 'network';
+  return 'other';
+}
+
+/** CPU, % of one core, per kind of process of each program over the same `seconds`. */
+async function measureCpu(programs, seconds) {
+  const trees = Object.fromEntries(Object.entries(programs).map(([label, pid]) => [label, processTree(pid)]));
+  const start = performance.now();
+  const before = Object.fromEntries(
+    Object.entries(trees).map(([label, tree]) => [label, tree.map((p) => cpuTicks(p.pid))]),
+  );
+  await sleep(seconds * 1000);
+  const elapsed = (performance.now() - start) / 1000;
+  const result = {};
+  for (const [label, tree] of Object.entries(trees)) {
+    const sums = { main: 0, web: 0, network: 0, other: 0, webEach: [] };
+    tree.forEach((p, index) => {
+      const after = cpuTicks(p.pid);
+      if (after === null || before[label][index] === null) return;
+      const percent = (100 * (after - before[label][index])) / TICKS_PER_SECOND / elapsed;
+      const kind = kindOf(p.name, index);
+      sums[kind] += percent;
+      if (kind === 'web') sums.webEach.push(percent);
+    });
+    sums.all = sums.main + sums.web + sums.network + sums.other;
+    result[label] = sums;
+  }
+  return result;
+}
+
+const pssOf = (pid) => processTree(pid).reduce((sum, p) => sum + pssKib(p.pid), 0) / 1024;
+
+// ----- windows ------------------------------------------------------------------------------------
+
+async function windowsNamed(pattern) {
+  const { stdout } = await execFileP('xdotool', ['search', '--onlyvisible', '--name', pattern]).catch(() => ({
+    stdout: '',
+  }));
+  return stdout.split('\n').filter(Boolean);
+}
+
+/** Closes a window as a window manager would (the host's own close handler runs). */
+async function closeWindow(id) {
+  await execFileP('python3', [join(here, 'close_window.py'), id]);
+}
+
+// ----- the run -----------------------------------------------------------------------------------
+
+function startBare() {
+  const child = spawn(barePath, [blankPage], {
+    env: { ...process.env, ...WEBKIT_ENV },
+    detached: true,
+    stdio: 'ignore',
+  });
+  const stop = () => {
+    try {
+      process.kill(-child.pid, 'SIGKILL');
+    } catch {
+      // gone already
+    }
+  };
+  process.on('exit', stop);
+  return { pid: child.pid, stop };
+}
+
+const f2 = (value) => value.toFixed(2).padStart(9);
+const f1 = (value) => value.toFixed(1).padStart(9);
+
+function printCpu(title, cpu, target) {
+  const { bare, app } = cpu;
+  console.log(`${title}`);
+  console.log(`  ${'host process'.padEnd(40)}${f2(bare.main)}${f2(app.main)}`);
+  console.log(`  ${`web processes (${app.webEach.map((v) => v.toFixed(2)).join(' + ')})`.padEnd(40)}${f2(bare.web)}${f2(app.web)}`);
+  console.log(`  ${'network process'.padEnd(40)}${f2(bare.network)}${f2(app.network)}`);
+  if (app.other > 0 || bare.other > 0) console.log(`  ${'other'.padEnd(40)}${f2(bare.other)}${f2(app.other)}`);
+  console.log(`  ${'all'.padEnd(40)}${f2(bare.all)}${f2(app.all)}${target.padStart(9)}`);
+}
+
+async function main() {
+  const bare = startBare();
+  const server = await startServer();
+  const host = await startHost(server, { extraEnv: WEBKIT_ENV });
+  try {
+    const user = await server.createConfirmedUser('bench');
+    const steps = windowSteps({ host, palette: await defaultPalette() });
+    const programs = { bare: bare.pid, app: host.pid };
+
+    await host.mainWindow();
+    await sleep(10_000); // the sign-in screen settles
+    const signInPss = { bare: pssOf(bare.pid), app: pssOf(host.pid) };
+    await steps.signIn(user);
+    await steps.openTimer();
+    await steps.startFocus();
+    const main = steps.window;
+
+    // Closed to the tray, with the mini timer that a focus session brings up by itself.
+    const [mini] = await waitFor('the mini timer window', async () => {
+      const found = await windowsNamed('^Veltumo Mini Timer$');
+      return found.length ? found : null;
+    });
+    await closeWindow(main.id);
+    await waitFor('the main window to hide', async () => !(await windowsNamed('^Veltumo$')).includes(main.id));
+    await sleep(WARM_UP_S * 1000);
+    const hiddenCpu = await measureCpu(programs, SECONDS);
+
+    // Back on the timer screen (a second launch shows the main window), the mini timer hidden.
+    await host.launchAgain([]);
+    await host.mainWindow();
+    await closeWindow(mini);
+    await waitFor('the mini timer to hide', async () => (await windowsNamed('^Veltumo Mini Timer$')).length === 0);
+    await sleep(WARM_UP_S * 1000);
+    const timerCpu = await measureCpu(programs, SECONDS);
+    const timerPss = { bare: pssOf(bare.pid), app: pssOf(host.pid) };
+
+    console.log(`the real app (signed in, Pomodoro running) against a bare WebKitGTK window, side by side`);
+    console.log(`CPU over ${SECONDS} s after ${WARM_UP_S} s, % of one core${''.padEnd(6)}     bare      app   target`);
+    printCpu('timer screen, chrome faded, no mini timer', timerCpu, '0.50');
+    printCpu('main window closed to the tray, mini timer shown', hiddenCpu, '0.30');
+    console.log(`PSS of all processes (MiB)${''.padEnd(16)}     bare      app    ratio   target`);
+    const ratio = (pss) => (pss.app / pss.bare).toFixed(2).padStart(9);
+    console.log(`  ${'sign-in screen'.padEnd(40)}${f1(signInPss.bare)}${f1(signInPss.app)}${ratio(signInPss)}`);
+    console.log(`  ${'timer screen, Pomodoro running'.padEnd(40)}${f1(timerPss.bare)}${f1(timerPss.app)}${ratio(timerPss)}     1.15`);
+
+    if (SOAK_MINUTES > 0) await soak(host, bare, steps);
+  } finally {
+    await host.stop();
+    await server.stop();
+    bare.stop();
+  }
+}
+
+/**
+ * Memory over hours: the app stays on the running timer screen; whenever a phase ends, the main
+ * button starts the next one. Prints the PSS every BENCH_SOAK_EVERY minutes and the growth over the
+ * first sample.
+ */
+async function soak(host, bare, steps) {
+  const first = pssOf(host.pid);
+  console.log(`soak: ${SOAK_MINUTES} min, PSS every ${SOAK_EVERY_MINUTES} min (MiB)`);
+  for (let minute = SOAK_EVERY_MINUTES; minute <= SOAK_MINUTES; minute += SOAK_EVERY_MINUTES) {
+    await sleep(SOAK_EVERY_MINUTES * 60_000);
+    const now = pssOf(host.pid);
+    const growth = (100 * (now - first)) / first;
+    console.log(`  ${String(minute).padStart(5)} min  app ${now.toFixed(1)}  bare ${pssOf(bare.pid).toFixed(1)}  growth ${growth.toFixed(1)} %`);
+    await keepRunning(steps);
+  }
+}
+
+/** Starts the next phase when the clock stands (a phase ended and the next one waits for its start). */
+async function keepRunning(steps) {
+  const { m } = await steps.waitForView('the session view', (seen) => seen.button !== undefined);
+  const before = await steps.windowImage();
+  await sleep(2_500);
+  if (changedPixels(before, await steps.windowImage(), steps.aboveButton(m)) > 0) return;
+  await clickAt(steps.window, centre(m.button));
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exitCode = 1;
+});
