@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createRunningClockTimers, msToNextSecondEdge } from './runningClockTimers';
+import { createRunningClockTimers, msToNextSecondEdge, secondsPastEdgeToStep } from './runningClockTimers';
 
 const browserTimers = {
   now: () => Date.now(),
@@ -23,6 +23,20 @@ describe('the wait to the next second edge', () => {
     { anchor: null, now: 1_000_000, wait: 1000 },
   ])('anchor $anchor at $now waits $wait ms', ({ anchor, now, wait }) => {
     expect(msToNextSecondEdge(anchor, now)).toBe(wait);
+  });
+});
+
+describe('the seconds past the next edge to a 10-second step', () => {
+  it.each([
+    { shown: 1500, direction: 'down', wait: 9 }, // 1499 next, 1490 nine seconds later
+    { shown: 1491, direction: 'down', wait: 0 },
+    { shown: 1, direction: 'down', wait: 0 },
+    { shown: 0, direction: 'down', wait: 0 },
+    { shown: 0, direction: 'up', wait: 9 },
+    { shown: 9, direction: 'up', wait: 0 },
+    { shown: 15, direction: 'up', wait: 4 },
+  ] as const)('$shown counting $direction waits $wait s more', ({ shown, direction, wait }) => {
+    expect(secondsPastEdgeToStep(shown, direction, 10)).toBe(wait);
   });
 });
 

@@ -14,6 +14,15 @@ export function msToNextSecondEdge(anchor: number | null, now: number): number {
   return 1000 - into;
 }
 
+/**
+ * Whole seconds to wait past the next second edge until a clock showing `shown` (counting `down` or
+ * up) shows a multiple of `step` seconds.
+ */
+export function secondsPastEdgeToStep(shown: number, direction: 'down' | 'up', step: number): number {
+  if (direction === 'down') return Math.max(0, shown - 1) % step;
+  return (step - ((shown + 1) % step)) % step;
+}
+
 export interface RunningClockHooks {
   /** One display step, at each whole-second edge while the clock runs. */
   tick: () => void;
@@ -21,6 +30,11 @@ export interface RunningClockHooks {
   onDeadline: (endsAt: number) => void;
   /** Take (true) or give back (false) the screen wake lock. */
   setWakeLock: (held: boolean) => void;
+  /**
+   * Milliseconds to wait past the next second edge before the next step (a hidden page needs only
+   * some of the seconds); none when absent.
+   */
+  extraWait?: () => number;
 }
 
 export interface RunningClockTimers {
@@ -30,6 +44,8 @@ export interface RunningClockTimers {
    * clock that counts up without an end.
    */
   sync: (isRunning: boolean, endsAt: number | null, startedAt?: number | null) => void;
+  /** Arms the tick afresh (the page was shown or hidden: the next wake-up may be nearer). */
+  rearm: () => void;
   /** Stops the tick and the deadline timer and gives the wake lock back. */
   stop: () => void;
 }
@@ -47,7 +63,8 @@ export function createRunningClockTimers(timers: SchedulerTimers, hooks: Running
   let wakeLockHeld = false;
 
   function armTick(): void {
-    tickHandle = timers.setTimeout(onTick, msToNextSecondEdge(anchor, timers.now()));
+    const wait = msToNextSecondEdge(anchor, timers.now()) + (hooks.extraWait?.() ?? 0);
+    tickHandle = timers.setTimeout(onTick, wait);
   }
 
   function onTick(): void {
@@ -87,6 +104,12 @@ export function createRunningClockTimers(timers: SchedulerTimers, hooks: Running
     setWakeLock(isRunning);
   }
 
+  function rearm(): void {
+    if (!running) return;
+    stopTick();
+    armTick();
+  }
+
   function stop(): void {
     running = false;
     stopTick();
@@ -94,5 +117,5 @@ export function createRunningClockTimers(timers: SchedulerTimers, hooks: Running
     setWakeLock(false);
   }
 
-  return { sync, stop };
+  return { sync, rearm, stop };
 }

@@ -32,7 +32,7 @@ import {
 import { roundMinutes } from '../data/roundMinutes';
 import { attachPageRechecks } from './pageRechecks';
 import { queueWorkMinutes } from './pomodoroQueue';
-import { createRunningClockTimers, type RunningClockTimers } from './runningClockTimers';
+import { createRunningClockTimers, secondsPastEdgeToStep, type RunningClockTimers } from './runningClockTimers';
 import { buildRunRecord, parseRunRecord, restoreRunRecord } from './runRecord';
 import {
   isBreakPhase,
@@ -88,6 +88,12 @@ interface PhaseEnd {
   reason?: CompletionReason;
 }
 
+/**
+ * While the page is hidden nothing shows its clock but the desktop's tray and mini timer snapshot,
+ * which follow it in 10-second steps: the tick wakes only for those.
+ */
+const HIDDEN_STEP_SECONDS = 10;
+
 interface TickOptions {
   expectedDeadline?: number;
   background?: boolean;
@@ -122,6 +128,7 @@ export class TimerEngine {
       },
       setWakeLock: (held) =>
         this.safely(() => (held ? this.services.alerts.requestWakeLock() : this.services.alerts.releaseWakeLock())),
+      extraWait: () => (this.env.isDocumentHidden() ? 1000 * this.secondsToHiddenStep() : 0),
     });
     this.state = this.loadState();
     this.shape = this.buildShape(this.state, null);
@@ -270,7 +277,10 @@ export class TimerEngine {
   private attachListeners(): void {
     this.detachListeners = attachPageRechecks(this.env, {
       isRunning: () => this.state.isRunning,
-      recheck: (background) => this.tick({ background }),
+      recheck: (background) => {
+        this.tick({ background });
+        this.timers.rearm();
+      },
       requestWakeLock: () => this.safely(() => this.services.alerts.requestWakeLock()),
       onUnload: () => this.writeRunRecord(),
     });
@@ -285,6 +295,17 @@ export class TimerEngine {
   }
 
   // ----- the clock ------------------------------------------------------------------------------
+
+  /** Seconds past the next edge until the shown clock reaches a multiple of the hidden step. */
+  private secondsToHiddenStep(): number {
+    const s = this.state;
+    if (!isCountMode(s)) return secondsPastEdgeToStep(s.secondsLeft, 'down', HIDDEN_STEP_SECONDS);
+    if (isCountdown(s)) {
+      const left = Math.max(0, (s.freeCountdownTarget ?? 0) - s.secondsElapsed);
+      return secondsPastEdgeToStep(left, 'down', HIDDEN_STEP_SECONDS);
+    }
+    return secondsPastEdgeToStep(s.secondsElapsed, 'up', HIDDEN_STEP_SECONDS);
+  }
 
   /** One display step; also the single path by which a deadline ends a phase or a countdown. */
   tick = (options: TickOptions = {}): void => {

@@ -232,7 +232,7 @@ describe('starting and pausing', () => {
   it.each([
     { mode: 'free', begin: (t: TimerContextValue) => t.switchMode('free'), shown: 60 },
     { mode: 'countdown', begin: (t: TimerContextValue) => t.startFreeCountdown(10), shown: 540 },
-    { mode: 'pomodoro', begin: () => {}, shown: 50 * 60 - 60 },
+    { mode: 'pomodoro', begin: () => {}, shown: 25 * 60 - 60 },
   ])('start while a $mode clock runs keeps the run going', ({ begin, shown }) => {
     const app = mountTimer();
     app.run(begin);
@@ -245,7 +245,7 @@ describe('starting and pausing', () => {
   });
 
   it.each([
-    { mode: 'pomodoro', begin: () => {}, runMs: 2_500, shown: 50 * 60 - 25 },
+    { mode: 'pomodoro', begin: () => {}, runMs: 2_500, shown: 25 * 60 - 25 },
     { mode: 'free', begin: (t: TimerContextValue) => t.switchMode('free'), runMs: 1_900, shown: 19 },
     { mode: 'countdown', begin: (t: TimerContextValue) => t.startFreeCountdown(1), runMs: 2_500, shown: 35 },
   ])('ten pauses of a $mode clock neither add nor lose time', ({ begin, runMs, shown }) => {
@@ -421,7 +421,7 @@ describe('categories and storage', () => {
     app.advance(30_000);
     expect(savedRecord().savedAt).toBe(written.savedAt);
     app.run((t) => t.pause());
-    expect(savedRecord()).toMatchObject({ isRunning: false, secondsLeft: 50 * 60 - 30, endsAt: null });
+    expect(savedRecord()).toMatchObject({ isRunning: false, secondsLeft: 25 * 60 - 30, endsAt: null });
   });
 
   it('keeps the settings per user and applies a change to a stopped phase', () => {
@@ -474,6 +474,29 @@ describe('readers', () => {
     expect(renders.shell).toBe(before.shell);
   });
 
+  it('a hidden page follows the clock only in 10-second steps, and every second again once shown', () => {
+    const shown: number[] = [];
+    function ClockReader() {
+      shown.push(useTimerClock().secondsLeft);
+      return null;
+    }
+    storeSettings({ workMinutes: 25 });
+    const app = mountTimer({ children: <ClockReader /> });
+    app.run((t) => t.start());
+    app.advance(3_000);
+    setPageHidden(true);
+    app.advance(1_000); // the tick armed while visible
+    shown.length = 0;
+    for (let second = 0; second < 30; second += 1) app.advance(1_000);
+    expect(shown).toEqual([25 * 60 - 10, 25 * 60 - 20, 25 * 60 - 30]);
+    app.advance(2_000);
+    setPageHidden(false);
+    expect(shown.at(-1)).toBe(25 * 60 - 36);
+    shown.length = 0;
+    for (let second = 0; second < 3; second += 1) app.advance(1_000);
+    expect(shown).toEqual([25 * 60 - 37, 25 * 60 - 38, 25 * 60 - 39]);
+  });
+
   it('work done while a study cycle is registered is filed as "cycle" and shows no transition', () => {
     storeSettings({ workMinutes: 1 });
     const app = mountTimer();
@@ -508,7 +531,7 @@ describe('readers', () => {
     expect(summary).toMatchObject({
       active: true,
       running: true,
-      shownSeconds: 50 * 60 - 15,
+      shownSeconds: 25 * 60 - 15,
       status: 'Focus',
       context: 'Studying',
       trayStatus: 'Focus — 49:40',
