@@ -112,7 +112,34 @@ async function measureCpu(programs, seconds) {
   return result;
 }
 
-const pssOf = (pid) => processTree(pid).reduce((sum, p) => sum + pssKib(p.pid), 0) / 1024;
+/** PSS in MiB of a program's processes: all together, and by kind ("main 45.1, web 98.0, ..."). */
+function pssOf(pid) {
+  const byKind = {};
+  let all = 0;
+  processTree(pid).forEach((p, index) => {
+    const kib = pssKib(p.pid);
+    const kind = kindOf(p.name, index);
+    byKind[kind] = (byKind[kind] ?? 0) + kib / 1024;
+    all += kib / 1024;
+  });
+  const detail = Object.entries(byKind)
+    .map(([kind, mib]) => `${kind} ${mib.toFixed(1)}`)
+    .join(', ');
+  return { all, detail };
+}
+
+/**
+ * With BENCH_PERF=FILE, samples every process of the app with `perf record` (call graphs) over the
+ * timer screen's measurement: `perf report -i FILE --sort comm,dso,sym` shows where the time goes.
+ */
+async function profileApp(pid, seconds) {
+  const file = process.env.BENCH_PERF;
+  if (!file) return;
+  const pids = processTree(pid).map((p) => p.pid).join(',');
+  await execFileP('perf', ['record', '-q', '-g', '-F', '499', '-p', pids, '-o', file, '--', 'sleep', String(seconds)]).catch(
+    (error) => console.error(`perf record failed: ${error.message}`),
+  );
+}
 
 // ----- windows ------------------------------------------------------------------------------------
 
@@ -132,7 +159,7 @@ async function closeWindow(id) {
 
 function startBare() {
   const child = spawn(barePath, [blankPage], {
-    env: { ...process.env, ...WEBKIT_ENV },
+    env: { ...process.env, ...WEBKIT_ENV, NO_AT_BRIDGE: '1' }, // as the host runs in the harness
     detached: true,
     stdio: 'ignore',
   });
@@ -193,7 +220,9 @@ async function main() {
     await closeWindow(mini);
     await waitFor('the mini timer to hide', async () => (await windowsNamed('^Veltumo Mini Timer$')).length === 0);
     await sleep(WARM_UP_S * 1000);
+    const profile = profileApp(host.pid, SECONDS);
     const timerCpu = await measureCpu(programs, SECONDS);
+    await profile;
     const timerPss = { bare: pssOf(bare.pid), app: pssOf(host.pid) };
 
     console.log(`the real app (signed in, Pomodoro running) against a bare WebKitGTK window, side by side`);
@@ -201,9 +230,13 @@ async function main() {
     printCpu('timer screen, chrome faded, no mini timer', timerCpu, '0.50');
     printCpu('main window closed to the tray, mini timer shown', hiddenCpu, '0.30');
     console.log(`PSS of all processes (MiB)${''.padEnd(16)}     bare      app    ratio   target`);
-    const ratio = (pss) => (pss.app / pss.bare).toFixed(2).padStart(9);
-    console.log(`  ${'sign-in screen'.padEnd(40)}${f1(signInPss.bare)}${f1(signInPss.app)}${ratio(signInPss)}`);
-    console.log(`  ${'timer screen, Pomodoro running'.padEnd(40)}${f1(timerPss.bare)}${f1(timerPss.app)}${ratio(timerPss)}     1.15`);
+    const ratio = (pss) => (pss.app.all / pss.bare.all).toFixed(2).padStart(9);
+    const pssRow = (title, pss, target = '') => {
+      console.log(`  ${title.padEnd(40)}${f1(pss.bare.all)}${f1(pss.app.all)}${ratio(pss)}${target.padStart(9)}`);
+      console.log(`    bare: ${pss.bare.detail}; app: ${pss.app.detail}`);
+    };
+    pssRow('sign-in screen', signInPss);
+    pssRow('timer screen, Pomodoro running', timerPss, '1.15');
 
     if (SOAK_MINUTES > 0) await soak(host, bare, steps);
   } finally {
@@ -219,13 +252,13 @@ async function main() {
  * first sample.
  */
 async function soak(host, bare, steps) {
-  const first = pssOf(host.pid);
+  const first = pssOf(host.pid).all;
   console.log(`soak: ${SOAK_MINUTES} min, PSS every ${SOAK_EVERY_MINUTES} min (MiB)`);
   for (let minute = SOAK_EVERY_MINUTES; minute <= SOAK_MINUTES; minute += SOAK_EVERY_MINUTES) {
     await sleep(SOAK_EVERY_MINUTES * 60_000);
-    const now = pssOf(host.pid);
+    const now = pssOf(host.pid).all;
     const growth = (100 * (now - first)) / first;
-    console.log(`  ${String(minute).padStart(5)} min  app ${now.toFixed(1)}  bare ${pssOf(bare.pid).toFixed(1)}  growth ${growth.toFixed(1)} %`);
+    console.log(`  ${String(minute).padStart(5)} min  app ${now.toFixed(1)}  bare ${pssOf(bare.pid).all.toFixed(1)}  growth ${growth.toFixed(1)} %`);
     await keepRunning(steps);
   }
 }

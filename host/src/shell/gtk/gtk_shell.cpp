@@ -162,8 +162,12 @@ Status GtkShell::createWindow(const WindowSettings& settings) {
                      (std::string("script-message-with-reply-received::") + kBridgeChannel).c_str(),
                      G_CALLBACK(onBridgeMessage), entry.get());
 
+    // Every window of the app shares one web process: its pages are the same single-page app, and
+    // a process of their own would cost each small window about as much memory as the main page.
+    WebKitWebView* related = windows_.empty() ? nullptr : windows_.begin()->second->view;
     entry->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
-                                               "user-content-manager", content, nullptr));
+                                               "user-content-manager", content, "related-view",
+                                               related, nullptr));
     g_object_unref(content);
     if (const char* developer = g_getenv("VELTUMO_DEVTOOLS"); developer && *developer == '1') {
       // Developer aid: the web inspector and page console messages on standard output.
