@@ -1,6 +1,7 @@
 // Traces the running timer screen in headless Chromium and sums, per second of trace, the main
 // thread's scripting and rendering time and the number of paints.
 
+import { writeFileSync } from 'node:fs';
 import { startApp, uniqueEmail } from '../../../e2e/web/harness.mjs';
 
 const TRACE_SECONDS = Number(process.env.TRACE_SECONDS ?? 20);
@@ -48,9 +49,15 @@ try {
   await page.waitForTimeout(FADE_WAIT_MS);
 
   const browser = page.context().browser();
-  await browser.startTracing(page, { categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline'] });
+  // A kept trace also records where each timer was set (stacks cost time, so only then).
+  const stacks = process.env.TRACE_FILE ? ['disabled-by-default-devtools.timeline.stack'] : [];
+  await browser.startTracing(page, {
+    categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline', ...stacks],
+  });
   await page.waitForTimeout(TRACE_SECONDS * 1000);
-  const trace = JSON.parse((await browser.stopTracing()).toString('utf8'));
+  const raw = (await browser.stopTracing()).toString('utf8');
+  if (process.env.TRACE_FILE) writeFileSync(process.env.TRACE_FILE, raw); // for chrome://tracing or a script
+  const trace = JSON.parse(raw);
   const { scripting, rendering, paints, top } = summarise(trace.traceEvents ?? trace);
   const per = (value) => (value / TRACE_SECONDS).toFixed(2);
   console.log(`running timer screen, ${TRACE_SECONDS} s traced in headless Chromium`);

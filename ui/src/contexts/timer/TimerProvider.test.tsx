@@ -232,7 +232,7 @@ describe('starting and pausing', () => {
   it.each([
     { mode: 'free', begin: (t: TimerContextValue) => t.switchMode('free'), shown: 60 },
     { mode: 'countdown', begin: (t: TimerContextValue) => t.startFreeCountdown(10), shown: 540 },
-    { mode: 'pomodoro', begin: () => {}, shown: 25 * 60 - 60 },
+    { mode: 'pomodoro', begin: () => {}, shown: 50 * 60 - 60 },
   ])('start while a $mode clock runs keeps the run going', ({ begin, shown }) => {
     const app = mountTimer();
     app.run(begin);
@@ -245,7 +245,7 @@ describe('starting and pausing', () => {
   });
 
   it.each([
-    { mode: 'pomodoro', begin: () => {}, runMs: 2_500, shown: 25 * 60 - 25 },
+    { mode: 'pomodoro', begin: () => {}, runMs: 2_500, shown: 50 * 60 - 25 },
     { mode: 'free', begin: (t: TimerContextValue) => t.switchMode('free'), runMs: 1_900, shown: 19 },
     { mode: 'countdown', begin: (t: TimerContextValue) => t.startFreeCountdown(1), runMs: 2_500, shown: 35 },
   ])('ten pauses of a $mode clock neither add nor lose time', ({ begin, runMs, shown }) => {
@@ -421,7 +421,7 @@ describe('categories and storage', () => {
     app.advance(30_000);
     expect(savedRecord().savedAt).toBe(written.savedAt);
     app.run((t) => t.pause());
-    expect(savedRecord()).toMatchObject({ isRunning: false, secondsLeft: 25 * 60 - 30, endsAt: null });
+    expect(savedRecord()).toMatchObject({ isRunning: false, secondsLeft: 50 * 60 - 30, endsAt: null });
   });
 
   it('keeps the settings per user and applies a change to a stopped phase', () => {
@@ -531,7 +531,7 @@ describe('readers', () => {
     expect(summary).toMatchObject({
       active: true,
       running: true,
-      shownSeconds: 25 * 60 - 15,
+      shownSeconds: 50 * 60 - 15,
       status: 'Focus',
       context: 'Studying',
       trayStatus: 'Focus — 49:40',
