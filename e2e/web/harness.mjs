@@ -195,8 +195,11 @@ export async function signedUpPage(app, { displayName = 'E2E Tester', clock = fa
   return { page, email };
 }
 
-/** Reads rows through the REST interface as the account of `email` (signed up with TEST_PASSWORD). */
-export async function restAs(app, email, path) {
+/**
+ * Reads rows through the REST interface as the account of `email` (signed up with TEST_PASSWORD); with
+ * `body` the rows are inserted instead (POST, the inserted rows answered).
+ */
+export async function restAs(app, email, path, body) {
   const { anonKey } = await (await fetch(`${app.url}/config.json`)).json();
   const auth = await fetch(`${app.url}/auth/v1/token?grant_type=password`, {
     method: 'POST',
@@ -205,9 +208,17 @@ export async function restAs(app, email, path) {
   });
   if (auth.status !== 200) throw new Error(`sign-in for the REST read failed: ${await auth.text()}`);
   const { access_token: token } = await auth.json();
-  const response = await fetch(`${app.url}/rest/v1/${path}`, {
-    headers: { apikey: anonKey, authorization: `Bearer ${token}` },
-  });
-  if (response.status !== 200) throw new Error(`REST read of ${path} failed: ${await response.text()}`);
+  const headers = { apikey: anonKey, authorization: `Bearer ${token}` };
+  const response =
+    body === undefined
+      ? await fetch(`${app.url}/rest/v1/${path}`, { headers })
+      : await fetch(`${app.url}/rest/v1/${path}`, {
+          method: 'POST',
+          headers: { ...headers, 'content-type': 'application/json', prefer: 'return=representation' },
+          body: JSON.stringify(body),
+        });
+  if (response.status !== (body === undefined ? 200 : 201)) {
+    throw new Error(`REST ${body === undefined ? 'read' : 'insert'} of ${path} failed: ${await response.text()}`);
+  }
   return response.json();
 }
