@@ -171,6 +171,10 @@ function printDetail(events, from, to, count) {
     if (event.ts < from || event.ts >= to) continue;
     byName.set(event.name, (byName.get(event.name) ?? 0) + (event.dur ?? 0) / 1000);
   }
+  const styled = events
+    .filter((e) => e.name === 'UpdateLayoutTree' && e.ts >= from && e.ts < to)
+    .reduce((sum, e) => sum + (e.args?.elementCount ?? 0), 0);
+  console.log(`    elements styled again      ${(styled / count).toFixed(0)} per step`);
   for (const [name, ms] of [...byName].sort((a, b) => b[1] - a[1]).slice(0, 12)) {
     console.log(`    ${name.padEnd(28)} ${(ms / count).toFixed(2)} ms per step`);
   }
