@@ -65,7 +65,7 @@ export async function waitFor(what, probe, { timeoutMs = 60_000, intervalMs = 25
 }
 
 /** A child process in a process group of its own, so that stopping it also ends what it started. */
-function spawnGroup(binary, args, options) {
+export function spawnGroup(binary, args, options) {
   const child = spawn(binary, args, { ...options, detached: true, stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
   const keep = (chunk) => {
@@ -230,9 +230,15 @@ export async function stopLeavingNothingBehind(host, server) {
  * Starts the host (build/host/veltumo) as a first instance with its own HOME and XDG folders,
  * connected to `server` through VELTUMO_BACKEND_URL / VELTUMO_ANON_KEY.
  */
-export async function startHost(server) {
+/** The host executable under test. */
+export function hostBinary() {
   const binary = process.env.VELTUMO_HOST_BIN ?? join(buildDir(), 'host', 'veltumo');
   if (!existsSync(binary)) throw new Error(`veltumo not found at ${binary}`);
+  return binary;
+}
+
+/** A private home (config, data, cache, runtime folders) and the host's environment wired to `server`. */
+export async function hostEnvironment(server) {
   const home = await mkdtemp(join(tmpdir(), 'veltumo-e2e-desktop-home-'));
   const env = {
     PATH: process.env.PATH,
@@ -253,6 +259,12 @@ export async function startHost(server) {
   };
   await Promise.all(['config', 'data', 'cache'].map((d) => mkdir(join(home, d), { recursive: true })));
   await mkdir(env.XDG_RUNTIME_DIR, { mode: 0o700 });
+  return { home, env };
+}
+
+export async function startHost(server) {
+  const binary = hostBinary();
+  const { home, env } = await hostEnvironment(server);
   const proc = spawnGroup(binary, [], { env });
 
   const host = {

@@ -20,6 +20,7 @@
 #include "core/runtime_config.h"
 #include "core/updater_settings.h"
 #include "shell/curl_http_client.h"
+#include "shell/gtk/automation.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/sleep_monitor.h"
 
@@ -64,6 +65,9 @@ bool startPrimary(GtkApplication* application,
   const RuntimeConfig config = runtimeConfigFromEnvironment();
   running.shell =
       std::make_unique<GtkShell>(application, running.options->uiBundle, toJson(config));
+  if (takeAutomationRequest(arguments)) {
+    running.shell->allowAutomation();
+  }
   HostOptions hostOptions;
   hostOptions.dataFolder = dataFolderFromEnvironment();
   hostOptions.config = config;

@@ -18,6 +18,7 @@
 #include "core/app_identity.h"
 #include "core/url_policy.h"
 #include "shell/gtk/app_scheme.h"
+#include "shell/gtk/automation.h"
 #include "shell/gtk/bridge_script.h"
 #include "shell/gtk/context_work.h"
 #include "shell/gtk/notification_server.h"
@@ -122,6 +123,21 @@ GtkShell::GtkShell(GtkApplication* application, GResource* uiBundle, Json config
   registerAppScheme(context_, uiBundle_);
 }
 
+void GtkShell::allowAutomation() {
+  automation_ = true;
+  webkit_web_context_set_automation_allowed(context_, TRUE);
+  g_signal_connect(context_, "automation-started", G_CALLBACK(onAutomationStarted), this);
+}
+
+void GtkShell::onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  prepareAutomationSession(session, onAutomationCreateView, data);
+}
+
+WebKitWebView* GtkShell::onAutomationCreateView(WebKitAutomationSession*, gpointer data) {
+  WebWindow* main = static_cast<GtkShell*>(data)->find(kMainWindow);
+  return main != nullptr ? main->view : nullptr;
+}
+
 GtkShell::~GtkShell() {
   joinWorkers();
   tray_.reset();
@@ -162,8 +178,10 @@ Status GtkShell::createWindow(const WindowSettings& settings) {
                      (std::string("script-message-with-reply-received::") + kBridgeChannel).c_str(),
                      G_CALLBACK(onBridgeMessage), entry.get());
 
+    const gboolean automated = automation_ && settings.label == kMainWindow;
     entry->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
-                                               "user-content-manager", content, nullptr));
+                                               "user-content-manager", content,
+                                               "is-controlled-by-automation", automated, nullptr));
     g_object_unref(content);
     if (const char* developer = g_getenv("VELTUMO_DEVTOOLS"); developer && *developer == '1') {
       // Developer aid: the web inspector and page console messages on standard output.
