@@ -106,6 +106,8 @@ class GtkShell : public Shell {
   static gboolean onDelete(GtkWidget* widget, GdkEvent* event, gpointer data);
   static gboolean onConfigure(GtkWidget* widget, GdkEvent* event, gpointer data);
   static void onDestroy(GtkWidget* widget, gpointer data);
+  static void onDownloadStarted(WebKitWebContext* context, WebKitDownload* download, gpointer data);
+  static gboolean onDecideDestination(WebKitDownload* download, gchar* suggestedName, gpointer data);
   static void onAutomationStarted(WebKitWebContext* context,
                                   WebKitAutomationSession* session,
                                   gpointer data);
