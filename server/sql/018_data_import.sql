@@ -110,10 +110,12 @@ create function data_import.check_links(p_rows jsonb, p_column text, p_targets j
   set search_path = ''
 as $$
 begin
+  -- "not in" over the ids becomes one hashed lookup instead of a scan of the targets per row.
   if exists (select 1 from jsonb_array_elements(p_rows) e
              where e.value ->> p_column is not null
-               and not exists (select 1 from jsonb_array_elements(p_targets) t
-                               where t.value ->> 'id' = e.value ->> p_column)) then
+               and e.value ->> p_column not in (select t.value ->> 'id'
+                                                from jsonb_array_elements(p_targets) t
+                                                where t.value ->> 'id' is not null)) then
     perform data_import.damaged(p_what);
   end if;
 end

@@ -38,7 +38,8 @@ const PROBLEM_KEYS: Record<ImportProblem, string> = {
 /** The words of a failed import: ours for a known problem, and the server's own message when it sent one. */
 function importFailure(error: ImportError): ImportState {
   const fromServer = error.message !== error.problem;
-  return { phase: 'error', problem: error.problem, detail: fromServer ? error.message : null };
+  const words = error.details ? `${error.message} (${error.details})` : error.message;
+  return { phase: 'error', problem: error.problem, detail: fromServer && words ? words : null };
 }
 
 /** Exporting the user's data (sessions as CSV, everything as JSON) and importing a JSON export. */
