@@ -168,10 +168,14 @@ begin
     if jsonb_typeof(v_profile) <> 'object' then
       perform data_import.damaged('profile is not an object');
     end if;
+    -- Only the goal fields the file holds; a JSON null clears one.
     update public.profiles p
-    set goal_config = case when jsonb_typeof(v_profile -> 'goal_config') = 'null' then null
-                           else v_profile -> 'goal_config' end,
-        daily_target_minutes = (v_profile ->> 'daily_target_minutes')::integer
+    set goal_config = case when v_profile ? 'goal_config'
+                           then nullif(v_profile -> 'goal_config', 'null'::jsonb)
+                           else p.goal_config end,
+        daily_target_minutes = case when v_profile ? 'daily_target_minutes'
+                                    then (v_profile ->> 'daily_target_minutes')::integer
+                                    else p.daily_target_minutes end
     where p.id = p_user;
   end if;
 
