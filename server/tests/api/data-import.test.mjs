@@ -42,9 +42,9 @@ async function seed(user) {
   ok(await c.from('daily_tasks').insert({ user_id: id, title: 'Buy ink' }));
   ok(
     await c.from('focus_sessions').insert([
-      { user_id: id, category_id: reading.id, session_type: 'pomodoro', duration_minutes: 25, started_at: '2026-03-02T09:00:00Z', ended_at: '2026-03-02T09:25:00Z' },
-      { user_id: id, category_id: maths.id, session_type: 'cycle', duration_minutes: 39.75, started_at: '2026-03-03T14:00:00Z', ended_at: '2026-03-03T14:40:00Z', cycle_id: cycle.id },
-      { user_id: id, category_id: null, session_type: 'manual', duration_minutes: 60, started_at: '2026-03-04T00:00:00Z', ended_at: '2026-03-04T01:00:00Z', is_manual: true, notes: '=SUM(A1)' },
+      { user_id: id, category_id: reading.id, session_type: 'pomodoro', duration_minutes: 25, started_at: '2026-03-02T09:00:00Z', ended_at: '2026-03-02T09:25:00Z', is_manual: false, notes: null, cycle_id: null },
+      { user_id: id, category_id: maths.id, session_type: 'cycle', duration_minutes: 39.75, started_at: '2026-03-03T14:00:00Z', ended_at: '2026-03-03T14:40:00Z', is_manual: false, notes: null, cycle_id: cycle.id },
+      { user_id: id, category_id: null, session_type: 'manual', duration_minutes: 60, started_at: '2026-03-04T00:00:00Z', ended_at: '2026-03-04T01:00:00Z', is_manual: true, notes: '=SUM(A1)', cycle_id: null },
     ]),
   );
   ok(await c.from('profiles').update({ goal_config: { mode: 'fixed', fixedMinutes: 90, weeklyMinutes: {} }, daily_target_minutes: 90 }).eq('id', id));
