@@ -188,7 +188,7 @@ describe('data import', () => {
     assert.deepEqual(await snapshot(bob), before);
   });
 
-  test("another user's ids in a file reach only the importer's own rows; another user's upload is closed", async () => {
+  test("another user's ids in a file reach only the importer's own rows; another user's or no user's upload is closed", async () => {
     const bob = await server.newUser({ displayName: 'Bob' });
     const anaBefore = await snapshot(ana);
     // Ana's own export, imported by Bob: every id in it is one of Ana's rows.
@@ -205,6 +205,9 @@ describe('data import', () => {
     assert.equal(staged.error?.hint, 'IMPORT_INCOMPLETE');
     const committed = await bob.client.rpc('commit_data_import', { p_upload_id: anaUpload });
     assert.equal(committed.error?.hint, 'IMPORT_INCOMPLETE');
+    const anonymous = server.client();
+    assert.ok((await anonymous.rpc('begin_data_import', { p_part_count: 1 })).error, 'no import without a user');
+    assert.ok((await anonymous.rpc('commit_data_import', { p_upload_id: anaUpload })).error);
     assert.deepEqual(await snapshot(ana), anaBefore);
   });
 });
