@@ -197,9 +197,9 @@ export async function signedUpPage(app, { displayName = 'E2E Tester', clock = fa
 
 /**
  * Reads rows through the REST interface as the account of `email` (signed up with TEST_PASSWORD); with
- * `body` the rows are inserted instead (POST, the inserted rows answered).
+ * a `body` it writes them instead (POST unless `method` says otherwise) and answers the stored rows.
  */
-export async function restAs(app, email, path, body) {
+export async function restAs(app, email, path, { method, body } = {}) {
   const { anonKey } = await (await fetch(`${app.url}/config.json`)).json();
   const auth = await fetch(`${app.url}/auth/v1/token?grant_type=password`, {
     method: 'POST',
@@ -208,17 +208,16 @@ export async function restAs(app, email, path, body) {
   });
   if (auth.status !== 200) throw new Error(`sign-in for the REST read failed: ${await auth.text()}`);
   const { access_token: token } = await auth.json();
-  const headers = { apikey: anonKey, authorization: `Bearer ${token}` };
-  const response =
-    body === undefined
-      ? await fetch(`${app.url}/rest/v1/${path}`, { headers })
-      : await fetch(`${app.url}/rest/v1/${path}`, {
-          method: 'POST',
-          headers: { ...headers, 'content-type': 'application/json', prefer: 'return=representation' },
-          body: JSON.stringify(body),
-        });
-  if (response.status !== (body === undefined ? 200 : 201)) {
-    throw new Error(`REST ${body === undefined ? 'read' : 'insert'} of ${path} failed: ${await response.text()}`);
-  }
+  const writing = body !== undefined;
+  const response = await fetch(`${app.url}/rest/v1/${path}`, {
+    method: method ?? (writing ? 'POST' : 'GET'),
+    headers: {
+      apikey: anonKey,
+      authorization: `Bearer ${token}`,
+      ...(writing ? { 'content-type': 'application/json', prefer: 'return=representation' } : {}),
+    },
+    body: writing ? JSON.stringify(body) : undefined,
+  });
+  if (response.status >= 300) throw new Error(`REST ${writing ? 'write' : 'read'} of ${path} failed: ${await response.text()}`);
   return response.json();
 }

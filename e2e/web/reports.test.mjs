@@ -57,7 +57,7 @@ async function seed(email) {
     app,
     email,
     'focus_sessions',
-    SESSIONS.map(([days, hours, minutes, length]) => {
+    { body: SESSIONS.map(([days, hours, minutes, length]) => {
       const start = dayAt(days, hours, minutes);
       return {
         user_id: id,
@@ -66,20 +66,20 @@ async function seed(email) {
         started_at: start.toISOString(),
         ended_at: new Date(start.getTime() + length * 60_000).toISOString(),
       };
-    }),
+    }) },
   );
   const activities = await restAs(
     app,
     email,
     'weekly_tasks',
-    ['Read', 'Write'].map((title, position) => ({ user_id: id, title, day_of_week: todayWeekday(), position })),
+    { body: ['Read', 'Write'].map((title, position) => ({ user_id: id, title, day_of_week: todayWeekday(), position })) },
   );
-  await restAs(app, email, 'daily_tasks', [{ user_id: id, title: 'Groceries' }]);
+  await restAs(app, email, 'daily_tasks', { body: [{ user_id: id, title: 'Groceries' }] });
   await restAs(
     app,
     email,
     'weekly_task_completions',
-    activities.map((activity) => ({ user_id: id, task_id: activity.id, title: activity.title, completed_at: dayAt(0, 0, 30).toISOString() })),
+    { body: activities.map((activity) => ({ user_id: id, task_id: activity.id, title: activity.title, completed_at: dayAt(0, 0, 30).toISOString() })) },
   );
 }
 

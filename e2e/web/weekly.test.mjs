@@ -35,7 +35,7 @@ async function seedActivities(email, titles) {
     app,
     email,
     'weekly_tasks',
-    titles.map((title, position) => ({ user_id: id, title, day_of_week: todayWeekday(), position, target_minutes: 30 })),
+    { body: titles.map((title, position) => ({ user_id: id, title, day_of_week: todayWeekday(), position, target_minutes: 30 })) },
   );
   return id;
 }
@@ -101,13 +101,13 @@ describe('weekly routine', () => {
       started_at: start.toISOString(),
       ended_at: new Date(start.getTime() + minutes * 60_000).toISOString(),
     });
-    await restAs(app, email, 'focus_sessions', [
+    await restAs(app, email, 'focus_sessions', { body: [
       session(at(0, 9), 25),
       session(at(0, 14), 50),
       session(at(2, 23, 50), 20), // Wednesday, running past midnight: counted on the day it starts
       session(at(6, 23, 59, 30), 1), // Sunday 23:59:30: outside the week's whole minutes
       session(at(-1, 10), 45), // last Sunday
-    ]);
+    ] });
     await page.goto('/weekly-tasks');
     await page.getByRole('button', { name: 'Week View' }).click();
     const shown = async (day) => (await page.getByTestId(`focused-${day}`).textContent()).split(' / ')[0];
