@@ -67,6 +67,12 @@ async function yearReport(page) {
   await page.getByRole('tab', { name: 'YEAR' }).click();
   const main = page.getByRole('main');
   await main.getByText('a,"Maths"').first().waitFor();
+  // The charts are drawn one after another: read the text once every chart box holds its chart.
+  await page.waitForFunction(
+    () =>
+      !document.querySelector('main [data-chart-waiting]') &&
+      [...document.querySelectorAll('main .recharts-responsive-container')].every((box) => box.querySelector('svg')),
+  );
   return main.innerText();
 }
 

@@ -29,7 +29,8 @@ export function ChartArea({ children }: { children: ReactElement }) {
       if (index >= 0) waiting.splice(index, 1);
     };
   }, []);
-  if (!drawn) return null;
+  // Marked while it waits, so that whoever reads the page can tell the charts still to come.
+  if (!drawn) return <div data-chart-waiting="" className="h-full w-full" />;
   return (
     <ResponsiveContainer width="100%" height="100%" debounce={200}>
       {children}
