@@ -226,14 +226,24 @@ export async function stopLeavingNothingBehind(host, server) {
   });
 }
 
-/**
- * Starts the host (build/host/veltumo) as a first instance with its own HOME and XDG folders,
- * connected to `server` through VELTUMO_BACKEND_URL / VELTUMO_ANON_KEY.
- */
-export async function startHost(server) {
-  const binary = process.env.VELTUMO_HOST_BIN ?? join(buildDir(), 'host', 'veltumo');
-  if (!existsSync(binary)) throw new Error(`veltumo not found at ${binary}`);
+/** A private HOME for a host: its XDG folders are `config`, `data`, `cache` and `runtime` in it. */
+export async function makeHome() {
   const home = await mkdtemp(join(tmpdir(), 'veltumo-e2e-desktop-home-'));
+  // An installed host's own server, run as root, hands its cluster to the postgres user, which
+  // must be able to pass through the home folder to keep it there (and so removed with it).
+  await chmod(home, 0o711);
+  return home;
+}
+
+/**
+ * Starts the host (build/host/veltumo, or `binary`) as a first instance with its own HOME and XDG
+ * folders (or those of `home`, from makeHome), connected to `server` through VELTUMO_BACKEND_URL /
+ * VELTUMO_ANON_KEY. With no server no backend is configured: an installed host then uses its own.
+ */
+export async function startHost(server, { binary: chosen, home: given } = {}) {
+  const binary = chosen ?? process.env.VELTUMO_HOST_BIN ?? join(buildDir(), 'host', 'veltumo');
+  if (!existsSync(binary)) throw new Error(`veltumo not found at ${binary}`);
+  const home = given ?? (await makeHome());
   const env = {
     PATH: process.env.PATH,
     DISPLAY: process.env.DISPLAY,
@@ -248,11 +258,10 @@ export async function startHost(server) {
     NO_AT_BRIDGE: '1', // no accessibility bus: nothing extra is started on the session bus
     LANG: 'C.UTF-8',
     LANGUAGE: 'en',
-    VELTUMO_BACKEND_URL: server.url,
-    VELTUMO_ANON_KEY: server.anonKey,
+    ...(server ? { VELTUMO_BACKEND_URL: server.url, VELTUMO_ANON_KEY: server.anonKey } : {}),
   };
   await Promise.all(['config', 'data', 'cache'].map((d) => mkdir(join(home, d), { recursive: true })));
-  await mkdir(env.XDG_RUNTIME_DIR, { mode: 0o700 });
+  await mkdir(env.XDG_RUNTIME_DIR, { recursive: true, mode: 0o700 });
   const proc = spawnGroup(binary, [], { env });
 
   const host = {
