@@ -52,22 +52,25 @@ async function healthy(url) {
   return answer?.status === 200;
 }
 
-/** The tray item the host registered last (the test's watcher logs each one). */
-function trayService() {
+/** The tray items registered so far (the test's watcher logs each one), oldest first. */
+function trayServices() {
   const lines = readFileSync(watcher.log, 'utf8').split('\n');
-  const found = lines.map((l) => /^registered (\S+) by /.exec(l)?.[1]).filter(Boolean);
-  return found.at(-1) ?? null;
+  return lines.map((l) => /^registered (\S+) by /.exec(l)?.[1]).filter(Boolean);
 }
 
-/** Quits the host the way a user does, through the tray's Quit, and waits for it to end. */
-async function quitThroughTray(host) {
-  const service = await waitFor('the tray item', () => trayService(), { timeoutMs: 30_000 });
+/**
+ * Quits the host the way a user does, through the tray's Quit, and waits for it to end. `seen`:
+ * the number of tray items registered before this host started.
+ */
+async function quitThroughTray(host, seen) {
+  const service = await waitFor('the tray item', () => trayServices()[seen], { timeoutMs: 30_000 });
   await execFileP(probe, ['click', service, 'Quit']);
   return waitFor('the host to quit', () => host.exited(), { timeoutMs: 60_000 });
 }
 
 describe('the installed host and its own backend', () => {
   test('starts the packaged server, reaches the sign-in screen, and stops the server on quit', async () => {
+    const seen = trayServices().length;
     const host = await startHost(null, { binary: hostBinary });
     const dataDir = join(host.home, 'data', 'veltumo-server');
     try {
@@ -96,7 +99,7 @@ describe('the installed host and its own backend', () => {
       assert.equal(serverLog.includes(config.anonKey), false);
       assert.equal(host.log().includes(config.anonKey), false);
 
-      const status = await quitThroughTray(host);
+      const status = await quitThroughTray(host, seen);
       assert.equal(status.code, 0, host.log());
       assert.deepEqual(processesWith(dataDir), [], 'the server and its database stopped with the host');
       assert.equal(existsSync(join(dataDir, 'client-config.json')), false);
@@ -117,6 +120,7 @@ describe('the installed host and its own backend', () => {
       const config = await waitFor("the user's server to start", () => readJson(join(dataDir, 'client-config.json')), {
         timeoutMs: START_TIMEOUT_MS,
       });
+      const seen = trayServices().length;
       host = await startHost(null, { binary: hostBinary, home });
       const window = await host.mainWindow();
       await waitFor('the sign-in screen', async () => isSignInScreen(measure(crop(await captureScreen(), window), palette)), {
@@ -126,7 +130,7 @@ describe('the installed host and its own backend', () => {
       const servers = processesWith(dataDir).filter((line) => line.includes(`${serverBinary} `));
       assert.deepEqual(servers.map((line) => Number(line.split(' ')[0])), [own.pid], 'no second server was started');
 
-      const status = await quitThroughTray(host);
+      const status = await quitThroughTray(host, seen);
       assert.equal(status.code, 0, host.log());
       assert.ok(await healthy(config.backendUrl), 'the server the host found keeps running');
       assert.equal(own.exitCode, null);

@@ -16,6 +16,7 @@
 #include "core/app_identity.h"
 #include "core/autostart_entry.h"
 #include "core/data_folder.h"
+#include "core/environment.h"
 #include "core/host_core.h"
 #include "core/installed_layout.h"
 #include "core/local_backend.h"
@@ -43,11 +44,6 @@ struct Running {
   std::vector<std::unique_ptr<SleepMonitor>> sleepMonitors;
   bool failed = false;
 };
-
-std::optional<std::string> environmentValue(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? std::optional<std::string>(value) : std::nullopt;
-}
 
 // Said before the host gives up: on standard error and, since an installed app is usually
 // started from the desktop's menu, in a window.
