@@ -109,6 +109,8 @@ bool startPrimary(GtkApplication* application,
                   Running& running,
                   std::vector<std::string> arguments) {
   // Platform services, in their set-up order:
+  // 0. An installed copy with no backend configured: the user's own server, found or started
+  //    (the UI's configuration needs its address).
   // 1. Single-instance guard: the application's registration on the session bus (done by now).
   // 2. Global-shortcut service, with the shortcut handler: to be created here.
   // 3. Log-in auto-start service: the XDG autostart entry that starts this executable with
