@@ -198,15 +198,18 @@ TEST_F(LocalBackendTest, AStartThatFailsSaysWhyAndLeavesNothingRunning) {
     std::vector<ProcessId> stopped;
   };
   const std::vector<Case> cases = {
-      {"cannot be started", [this] { runner.startFailure = "No such file or directory"; },
+      {"cannot be started",
+       [this] { runner.startFailure = "No such file or directory"; },
        "the local backend service (/opt/veltumo/libexec/veltumo/veltumo-server) could not be "
        "started: No such file or directory",
        {}},
-      {"exits while starting", [this] { runner.exitAfterPauses = 2; },
+      {"exits while starting",
+       [this] { runner.exitAfterPauses = 2; },
        "the local backend service stopped while starting (exit status 1); its messages are in " +
            log,
        {}},
-      {"never listens", [] {},
+      {"never listens",
+       [] {},
        "the local backend service did not start within 0 s; its messages are in " + log,
        {4242}},
   };

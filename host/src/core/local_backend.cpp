@@ -73,9 +73,8 @@ std::optional<BackendAddress> LocalBackend::answeringServer() {
     return std::nullopt;
   }
   const std::atomic<bool> notCancelled{false};
-  auto health =
-      http_.get(address->url + "/auth/v1/health", settings_.healthTimeout, kHealthAnswerLimit,
-                notCancelled);
+  auto health = http_.get(address->url + "/auth/v1/health", settings_.healthTimeout,
+                          kHealthAnswerLimit, notCancelled);
   if (!health || health->status != 200) {
     return std::nullopt;
   }
@@ -102,9 +101,15 @@ Result<BackendAddress> LocalBackend::startServer() {
   // The file of a server that no longer answers would be read back as the new one's address.
   std::filesystem::remove(clientConfigFile(), error);
 
+  // A free loopback port; no request log, which would grow for as long as the app runs.
   ProcessSpec spec;
-  spec.argv = {settings_.serverExecutable.string(), "--data-dir", settings_.dataFolder.string(),
-               "--port", "0", "--log-requests", "false"};
+  spec.argv = {settings_.serverExecutable.string(),
+               "--data-dir",
+               settings_.dataFolder.string(),
+               "--port",
+               "0",
+               "--log-requests",
+               "false"};
   if (settings_.soundsFolder) {
     spec.argv.insert(spec.argv.end(), {"--sounds-dir", settings_.soundsFolder->string()});
   }
@@ -117,8 +122,8 @@ Result<BackendAddress> LocalBackend::startServer() {
   child_ = *started;
 
   const std::int64_t polls = settings_.pollInterval.count() > 0
-                                ? settings_.startTimeout / settings_.pollInterval
-                                : settings_.startTimeout.count();
+                                 ? settings_.startTimeout / settings_.pollInterval
+                                 : settings_.startTimeout.count();
   for (std::int64_t poll = 0; poll <= polls; ++poll) {
     if (auto address = readClientConfig(clientConfigFile())) {
       return *address;

@@ -84,7 +84,8 @@ Result<ProcessId> PosixProcessRunner::start(const ProcessSpec& spec) {
     ::dup2(nothing.get(), STDOUT_FILENO);  // the server prints its key there
     ::dup2(log.get(), STDERR_FILENO);
     ::execv(argv[0], argv.data());
-    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, kExecFailed, sizeof kExecFailed - 1);
+    [[maybe_unused]] const auto written =
+        ::write(STDERR_FILENO, kExecFailed, sizeof kExecFailed - 1);
     ::_exit(127);
   }
   return static_cast<ProcessId>(child);

@@ -23,9 +23,9 @@
 #include "core/runtime_config.h"
 #include "core/updater_settings.h"
 #include "shell/curl_http_client.h"
-#include "shell/posix_process_runner.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/sleep_monitor.h"
+#include "shell/posix_process_runner.h"
 
 namespace veltumo {
 
@@ -49,9 +49,9 @@ struct Running {
 // started from the desktop's menu, in a window.
 void showStartError(const std::string& reason) {
   std::fprintf(stderr, "veltumo: %s\n", reason.c_str());
-  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
-                                             GTK_BUTTONS_CLOSE, "%s",
-                                             "Veltumo could not start its local backend service");
+  GtkWidget* dialog =
+      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s",
+                             "Veltumo could not start its local backend service");
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", reason.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), kProductName);
   gtk_dialog_run(GTK_DIALOG(dialog));
@@ -62,8 +62,8 @@ void showStartError(const std::string& reason) {
 // already running for this user, else the packaged one started now. The answer is the
 // configuration the UI gets.
 Result<RuntimeConfig> connectLocalBackend(Running& running, const InstalledLayout& layout) {
-  auto dataFolder = resolveServerDataFolder(environmentValue("XDG_DATA_HOME"),
-                                            environmentValue("HOME"));
+  auto dataFolder =
+      resolveServerDataFolder(environmentValue("XDG_DATA_HOME"), environmentValue("HOME"));
   if (!dataFolder) {
     return Err("the local backend's data folder is unknown (neither XDG_DATA_HOME nor HOME)");
   }
