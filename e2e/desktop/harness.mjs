@@ -226,20 +226,29 @@ export async function stopLeavingNothingBehind(host, server) {
   });
 }
 
-/**
- * Starts the host (build/host/veltumo) as a first instance with its own HOME and XDG folders,
- * connected to `server` through VELTUMO_BACKEND_URL / VELTUMO_ANON_KEY.
- */
-/** The host executable under test. */
-export function hostBinary() {
-  const binary = process.env.VELTUMO_HOST_BIN ?? join(buildDir(), 'host', 'veltumo');
+/** A private HOME for a host: its XDG folders are `config`, `data`, `cache` and `runtime` in it. */
+export async function makeHome() {
+  const home = await mkdtemp(join(tmpdir(), 'veltumo-e2e-desktop-home-'));
+  // An installed host's own server, run as root, hands its cluster to the postgres user, which
+  // must be able to pass through the home folder to keep it there (and so removed with it).
+  await chmod(home, 0o711);
+  return home;
+}
+
+/** The host executable under test: `chosen`, else $VELTUMO_HOST_BIN, else build/host/veltumo. */
+export function hostBinary(chosen) {
+  const binary = chosen ?? process.env.VELTUMO_HOST_BIN ?? join(buildDir(), 'host', 'veltumo');
   if (!existsSync(binary)) throw new Error(`veltumo not found at ${binary}`);
   return binary;
 }
 
-/** A private home (config, data, cache, runtime folders) and the host's environment wired to `server`. */
-export async function hostEnvironment(server) {
-  const home = await mkdtemp(join(tmpdir(), 'veltumo-e2e-desktop-home-'));
+/**
+ * A host's environment with its own HOME and XDG folders (those of `home`, from makeHome, or a new
+ * one), connected to `server` through VELTUMO_BACKEND_URL / VELTUMO_ANON_KEY. With no server no
+ * backend is configured: an installed host then uses its own.
+ */
+export async function hostEnvironment(server, given) {
+  const home = given ?? (await makeHome());
   const env = {
     PATH: process.env.PATH,
     DISPLAY: process.env.DISPLAY,
@@ -254,17 +263,20 @@ export async function hostEnvironment(server) {
     NO_AT_BRIDGE: '1', // no accessibility bus: nothing extra is started on the session bus
     LANG: 'C.UTF-8',
     LANGUAGE: 'en',
-    VELTUMO_BACKEND_URL: server.url,
-    VELTUMO_ANON_KEY: server.anonKey,
+    ...(server ? { VELTUMO_BACKEND_URL: server.url, VELTUMO_ANON_KEY: server.anonKey } : {}),
   };
   await Promise.all(['config', 'data', 'cache'].map((d) => mkdir(join(home, d), { recursive: true })));
-  await mkdir(env.XDG_RUNTIME_DIR, { mode: 0o700 });
+  await mkdir(env.XDG_RUNTIME_DIR, { recursive: true, mode: 0o700 });
   return { home, env };
 }
 
-export async function startHost(server) {
-  const binary = hostBinary();
-  const { home, env } = await hostEnvironment(server);
+/**
+ * Starts the host (see hostBinary) as a first instance in the environment of hostEnvironment; an
+ * installed host is started with `binary`, in a `home` from makeHome.
+ */
+export async function startHost(server, { binary: chosen, home: given } = {}) {
+  const binary = hostBinary(chosen);
+  const { home, env } = await hostEnvironment(server, given);
   const proc = spawnGroup(binary, [], { env });
 
   const host = {
