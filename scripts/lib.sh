@@ -59,3 +59,18 @@ build_cpp() {
   log "building host and server"
   cmake --build "$VELTUMO_BUILD_DIR" -j "$(nproc)" "$@" >&2
 }
+
+# Builds the installable .deb with CPack from the same build and prints its path.
+build_package() {
+  build_cpp || return 1
+  log "building the package"
+  local out
+  out=$(cd "$VELTUMO_BUILD_DIR" && cpack -G DEB 2>&1) || { printf '%s\n' "$out" >&2; return 1; }
+  local deb
+  deb=$(sed -n 's/^CPack: - package: \(.*\.deb\) generated\.$/\1/p' <<<"$out" | tail -n 1)
+  if [ -z "$deb" ] || [ ! -f "$deb" ]; then
+    printf '%s\n' "$out" >&2
+    return 1
+  fi
+  printf '%s\n' "$deb"
+}

@@ -65,7 +65,7 @@ export async function waitFor(what, probe, { timeoutMs = 60_000, intervalMs = 25
 }
 
 /** A child process in a process group of its own, so that stopping it also ends what it started. */
-function spawnGroup(binary, args, options) {
+export function spawnGroup(binary, args, options) {
   const child = spawn(binary, args, { ...options, detached: true, stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
   const keep = (chunk) => {
@@ -226,15 +226,29 @@ export async function stopLeavingNothingBehind(host, server) {
   });
 }
 
-/**
- * Starts the host (build/host/veltumo) as a first instance with its own HOME and XDG folders,
- * connected to `server` through VELTUMO_BACKEND_URL / VELTUMO_ANON_KEY. `extraEnv` adds variables
- * (the host benchmark turns WebKit's DMA-BUF renderer off with it).
- */
-export async function startHost(server, { extraEnv = {} } = {}) {
-  const binary = process.env.VELTUMO_HOST_BIN ?? join(buildDir(), 'host', 'veltumo');
-  if (!existsSync(binary)) throw new Error(`veltumo not found at ${binary}`);
+/** A private HOME for a host: its XDG folders are `config`, `data`, `cache` and `runtime` in it. */
+export async function makeHome() {
   const home = await mkdtemp(join(tmpdir(), 'veltumo-e2e-desktop-home-'));
+  // An installed host's own server, run as root, hands its cluster to the postgres user, which
+  // must be able to pass through the home folder to keep it there (and so removed with it).
+  await chmod(home, 0o711);
+  return home;
+}
+
+/** The host executable under test: `chosen`, else $VELTUMO_HOST_BIN, else build/host/veltumo. */
+export function hostBinary(chosen) {
+  const binary = chosen ?? process.env.VELTUMO_HOST_BIN ?? join(buildDir(), 'host', 'veltumo');
+  if (!existsSync(binary)) throw new Error(`veltumo not found at ${binary}`);
+  return binary;
+}
+
+/**
+ * A host's environment with its own HOME and XDG folders (those of `home`, from makeHome, or a new
+ * one), connected to `server` through VELTUMO_BACKEND_URL / VELTUMO_ANON_KEY. With no server no
+ * backend is configured: an installed host then uses its own.
+ */
+export async function hostEnvironment(server, given) {
+  const home = given ?? (await makeHome());
   const env = {
     PATH: process.env.PATH,
     DISPLAY: process.env.DISPLAY,
@@ -249,12 +263,22 @@ export async function startHost(server, { extraEnv = {} } = {}) {
     NO_AT_BRIDGE: '1', // no accessibility bus: nothing extra is started on the session bus
     LANG: 'C.UTF-8',
     LANGUAGE: 'en',
-    VELTUMO_BACKEND_URL: server.url,
-    VELTUMO_ANON_KEY: server.anonKey,
-    ...extraEnv,
+    ...(server ? { VELTUMO_BACKEND_URL: server.url, VELTUMO_ANON_KEY: server.anonKey } : {}),
   };
   await Promise.all(['config', 'data', 'cache'].map((d) => mkdir(join(home, d), { recursive: true })));
-  await mkdir(env.XDG_RUNTIME_DIR, { mode: 0o700 });
+  await mkdir(env.XDG_RUNTIME_DIR, { recursive: true, mode: 0o700 });
+  return { home, env };
+}
+
+/**
+ * Starts the host (see hostBinary) as a first instance in the environment of hostEnvironment; an
+ * installed host is started with `binary`, in a `home` from makeHome. `extraEnv` adds variables
+ * (the host benchmark turns WebKit's DMA-BUF renderer off with it).
+ */
+export async function startHost(server, { binary: chosen, home: given, extraEnv = {} } = {}) {
+  const binary = hostBinary(chosen);
+  const { home, env: base } = await hostEnvironment(server, given);
+  const env = { ...base, ...extraEnv };
   const proc = spawnGroup(binary, [], { env });
 
   const host = {

@@ -169,9 +169,9 @@ describe('the desktop loop', () => {
       }),
     );
     await sleep(1_000);
-    // The dialog opens on its close button; the tab list follows (Preferences, Daily Goal, Shortcuts,
-    // Desktop); in the Desktop tab the fifth switch is Start minimized.
-    await xdotool('key', '--delay', 200, 'Tab', 'Right', 'Right', 'Right');
+    // The dialog opens on its close button; the tab list follows (Preferences, Daily Goal, Data,
+    // Shortcuts, Desktop); in the Desktop tab the fifth switch is Start minimized.
+    await xdotool('key', '--delay', 200, 'Tab', 'Right', 'Right', 'Right', 'Right');
     await xdotool('key', '--delay', 200, ...Array(5).fill('Tab'), 'space');
 
     const stored = await steps.withScreenshot('start minimized stored', () =>

@@ -1,34 +1,29 @@
-// The timer in the real host window: a confirmed user signs in with a password, opens the timer
-// from the navigation, starts a Pomodoro focus session with the starter category the engine picks,
-// pauses it and completes it early from More options. Each step is proved on screen (the main
-// button's size and label, a moving or still clock) and, where it leaves a trace, on the server.
+// The timer in the real host window, driven through WebDriver: a confirmed user signs in with a
+// password, opens the timer from the navigation, starts a Pomodoro focus session with the starter
+// category the engine picks, pauses it and completes it early from More options. Each step is proved
+// in the window's page (the main button's label, a moving or still clock) and, where it leaves a
+// trace, on the server.
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { assertPrivateSession, clickAt, startHost, startServer, stopLeavingNothingBehind, waitFor } from './harness.mjs';
-import { brightBox, changedPixels, defaultPalette, isTimerConfiguration, isTimerSession, runsInRow } from './screen.mjs';
-import { centre, windowSteps } from './windowSteps.mjs';
+import { assertPrivateSession, sleep, startServer, stopLeavingNothingBehind, waitFor } from './harness.mjs';
+import { startDrivenHost } from './webdriver.mjs';
 
 const SESSION_COLUMNS = 'id,duration_minutes,session_type,started_at,ended_at,is_manual,category_id,cycle_id';
 
 let server;
-let host;
-let palette;
+let driven;
 let user;
-let steps;
-let window;
 
 before(async () => {
   assertPrivateSession();
-  palette = await defaultPalette();
   server = await startServer();
-  host = await startHost(server);
   user = await server.createConfirmedUser('timer');
-  steps = windowSteps({ host, palette });
+  driven = await startDrivenHost(server);
 });
 
 after(async () => {
-  await host?.stop();
+  await driven?.stop();
   await server?.stop();
 });
 
@@ -44,89 +39,72 @@ async function storedSessions() {
 // Instants of the steps, taken by the test around its clicks.
 const at = {};
 
+/** The main clock's text ("mm:ss"). */
+const clock = () => driven.run(`return document.querySelector('[role="timer"]')?.textContent ?? '';`);
+
+/** The label of the session view's main button (the one holding Pause or Continue). */
+const mainButton = () =>
+  driven.run(
+    `return [...document.querySelectorAll('button')].map((b) => b.textContent.trim()).find((t) => t === 'Pause' || t === 'Continue') ?? null;`,
+  );
+
 describe('desktop timer', () => {
   test('a confirmed user signs in with the password in the host window', async () => {
     const grantsBefore = requestsTo('POST /auth/v1/token 200').length;
-    await steps.signIn(user, () =>
-      waitFor('the password grant', () => requestsTo('POST /auth/v1/token 200').length > grantsBefore, {
-        timeoutMs: 60_000,
-      }),
-    );
-    window = steps.window;
+    await driven.fill('input[type=email]', user.email);
+    await driven.fill('input[type=password]', user.password);
+    await driven.clickText('Sign in to Veltumo');
+    await waitFor('the password grant', () => requestsTo('POST /auth/v1/token 200').length > grantsBefore, {
+      timeoutMs: 60_000,
+    });
+    await driven.waitForText('Dashboard');
+    // The page is the embedded app with the host's command bridge.
+    assert.match(await driven.url(), /^veltumo-app:\/\/localhost\//);
+    assert.equal(await driven.run('return typeof window.__VELTUMO__?.invoke;'), 'function');
   });
 
   test('the Timer entry of the navigation opens the configuration view, Start focus enabled', async () => {
-    await steps.openTimer();
+    await driven.clickText('Timer');
+    await driven.waitUntil(
+      'an enabled Start focus',
+      `return [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Start focus' && !b.disabled);`,
+    );
   });
 
   test('Start focus opens the session view and the clock runs', async () => {
-    const m = await steps.startFocus(() => (at.startClicked = Date.now()));
+    at.startClicked = Date.now();
+    await driven.clickText('Start focus');
+    await driven.waitForText('Active session');
     at.sessionSeen = Date.now();
-    // The mini timer comes up with the session ("Only during focus"); it is not what is measured here.
-    await waitFor('the mini timer window', async () => (await steps.moveMiniTimerAside()) > 0);
-    assert.equal(isTimerConfiguration(m), false);
+    const first = await clock();
+    assert.match(first, /^\d\d:\d\d$/);
+    await waitFor('the clock to move', async () => (await clock()) !== first, { timeoutMs: 10_000 });
+    assert.equal(await mainButton(), 'Pause');
     assert.deepEqual(sessionWrites(), [], 'nothing is recorded while the session runs');
   });
 
   test('Pause stands the clock still, relabels the button Continue and records nothing', async () => {
-    await steps.parkPointer();
-    const { m: running } = await steps.waitForView('the running session view', isTimerSession);
-    // Two more ticks seen on screen: the clock has run for over a second, so the pause leaves a used
-    // part of the phase for Complete to record.
-    await steps.waitForClockToMove('a first tick', running);
-    await steps.waitForClockToMove('a second tick', running);
-    await clickAt(window, centre(running.button));
+    // Another tick: the clock has run for over a second, so the pause leaves a used part of the
+    // phase for Complete to record.
+    const before = await clock();
+    await waitFor('a second tick', async () => (await clock()) !== before, { timeoutMs: 10_000 });
+    await driven.clickText('Pause');
     at.pauseClicked = Date.now();
-    await steps.parkPointer();
-    // "Continue" carries more label than "Pause" on the same button.
-    const { m } = await steps.waitForView(
-      'the paused session view',
-      (seen) => isTimerSession(seen) && seen.buttonInk >= running.buttonInk * 1.2,
-    );
-    await steps.waitForClockToStand('the clock to stand', m, 3_000);
+    await waitFor('the Continue label', async () => (await mainButton()) === 'Continue', { timeoutMs: 10_000 });
+    const paused = await clock();
+    await sleep(3_000);
+    assert.equal(await clock(), paused, 'the clock stands while paused');
     assert.deepEqual(sessionWrites(), [], 'pausing records nothing');
     assert.deepEqual(await storedSessions(), []);
   });
 
   test('Complete in More options records the focus time before the pause as one Pomodoro session', async () => {
-    const { image: paused, m } = await steps.waitForView('the paused session view', isTimerSession);
-    // More options is the only light mark right of the ring (at most 170 px from the centre line)
-    // and above the main button: the three dots at the end of the header.
-    const axis = centre(m.button).x;
-    const dots = brightBox(paused, { x: axis + 190, y: 0, width: window.width - axis - 190, height: m.button.y });
-    assert.ok(dots && dots.width < 60 && dots.height < 40, `the More options button: ${JSON.stringify(dots)}`);
-    await clickAt(window, centre(dots));
-    await steps.parkPointer();
-
-    // The options open as a row of raised buttons (card-coloured faces) under the main button:
-    // Complete first, then Restart, Exit and Open in PiP.
-    const below = m.button.y + m.button.height + 4;
-    const { face } = await steps.withScreenshot('the options row', () =>
-      waitFor(
-        'the options row',
-        async () => {
-          const shot = await steps.windowImage();
-          for (let y = below; y < Math.min(shot.height, below + 160); y += 1) {
-            // Only what lies around the page's centre line (the sidebar is card-coloured too).
-            const faces = runsInRow(shot, y, palette.card, 40).filter(
-              (run) => run.x >= axis - 400 && run.x + run.width <= axis + 400,
-            );
-            if (faces.length >= 4) return { face: { ...faces[0], y } };
-          }
-          return null;
-        },
-        { timeoutMs: 30_000, intervalMs: 500 },
-      ),
-    );
+    await driven.click('button[aria-label="More options"]');
     at.completeClicked = Date.now();
-    await clickAt(window, { x: face.x + face.width / 2, y: face.y + 8 });
-    await steps.parkPointer();
-
-    await steps.withScreenshot('no session insert', () =>
-      waitFor('the session insert', () => sessionWrites().some((line) => / 20[01]$/.test(line)), {
-        timeoutMs: 60_000,
-      }),
-    );
+    await driven.clickText('Complete');
+    await waitFor('the session insert', () => sessionWrites().some((line) => / 20[01]$/.test(line)), {
+      timeoutMs: 60_000,
+    });
     at.insertSeen = Date.now();
     const rows = await storedSessions();
     assert.equal(rows.length, 1, JSON.stringify(rows));
@@ -151,18 +129,17 @@ describe('desktop timer', () => {
     assert.ok(started >= at.startClicked - 1_000 && started <= at.sessionSeen, `started_at ${row.started_at}`);
     assert.ok(ended >= at.completeClicked - 1_000 && ended <= at.insertSeen + 1_000, `ended_at ${row.ended_at}`);
 
-    // The session view moves on to the ended focus: the ring shows "Focus complete" over the
-    // break's full length, and the break waits for the user (no auto start by default).
-    const { m: done } = await steps.waitForView(
-      'the focus-complete view',
-      (seen, image) => isTimerSession(seen) && changedPixels(paused, image, steps.aboveButton(seen)) > 500,
-    );
-    await steps.waitForClockToStand('the break to wait', done, 2_000);
+    // The session view moves on to the ended focus, and the break waits for the user (no auto
+    // start by default).
+    await driven.waitForText('Focus complete');
+    const waiting = await clock();
+    await sleep(2_000);
+    assert.equal(await clock(), waiting, 'the break waits');
   });
 
-  test('stopping leaves no process of the host or the server behind', async () => {
-    const [stopping, stoppingServer] = [host, server];
-    host = null;
+  test('stopping leaves no process of the host, its driver or the server behind', async () => {
+    const [stopping, stoppingServer] = [driven, server];
+    driven = null;
     server = null;
     await stopLeavingNothingBehind(stopping, stoppingServer);
   });

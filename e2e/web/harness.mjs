@@ -195,8 +195,11 @@ export async function signedUpPage(app, { displayName = 'E2E Tester', clock = fa
   return { page, email };
 }
 
-/** Reads rows through the REST interface as the account of `email` (signed up with TEST_PASSWORD). */
-export async function restAs(app, email, path) {
+/**
+ * Reads rows through the REST interface as the account of `email` (signed up with TEST_PASSWORD); with
+ * a `body` it writes them instead (POST unless `method` says otherwise) and answers the stored rows.
+ */
+export async function restAs(app, email, path, { method, body } = {}) {
   const { anonKey } = await (await fetch(`${app.url}/config.json`)).json();
   const auth = await fetch(`${app.url}/auth/v1/token?grant_type=password`, {
     method: 'POST',
@@ -205,9 +208,16 @@ export async function restAs(app, email, path) {
   });
   if (auth.status !== 200) throw new Error(`sign-in for the REST read failed: ${await auth.text()}`);
   const { access_token: token } = await auth.json();
+  const writing = body !== undefined;
   const response = await fetch(`${app.url}/rest/v1/${path}`, {
-    headers: { apikey: anonKey, authorization: `Bearer ${token}` },
+    method: method ?? (writing ? 'POST' : 'GET'),
+    headers: {
+      apikey: anonKey,
+      authorization: `Bearer ${token}`,
+      ...(writing ? { 'content-type': 'application/json', prefer: 'return=representation' } : {}),
+    },
+    body: writing ? JSON.stringify(body) : undefined,
   });
-  if (response.status !== 200) throw new Error(`REST read of ${path} failed: ${await response.text()}`);
+  if (response.status >= 300) throw new Error(`REST ${writing ? 'write' : 'read'} of ${path} failed: ${await response.text()}`);
   return response.json();
 }

@@ -96,7 +96,7 @@ test('settings and sounds keep one box while their tabs and the goal form change
   const settings = page.getByRole('dialog');
   await settings.getByRole('tablist').waitFor();
   const opened = await box(settings);
-  for (const tab of ['Daily Goal', 'Shortcuts', 'Preferences', 'Daily Goal']) {
+  for (const tab of ['Daily Goal', 'Data', 'Shortcuts', 'Preferences', 'Daily Goal']) {
     await settings.getByRole('tab', { name: tab }).click();
     assert.deepEqual(await box(settings), opened, tab);
   }

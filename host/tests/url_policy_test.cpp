@@ -60,6 +60,15 @@ TEST(AppPages, OnlyTheAppSchemeOnLocalhost) {
   EXPECT_FALSE(isAppPageUrl("about:blank"));
 }
 
+TEST(AppPages, FilesMadeByTheAppsOwnPagesOnly) {
+  EXPECT_TRUE(isAppBlobUrl("blob:veltumo-app://localhost/5f0c6a8e-1b1e-4c61-9d38-0a2b2b1f3c11"));
+  EXPECT_FALSE(isAppBlobUrl("blob:veltumo-app://evil/5f0c6a8e"));
+  EXPECT_FALSE(isAppBlobUrl("blob:https://example.com/5f0c6a8e"));
+  EXPECT_FALSE(isAppBlobUrl("blob:null/5f0c6a8e"));
+  EXPECT_FALSE(isAppBlobUrl("veltumo-app://localhost/index.html"));
+  EXPECT_FALSE(isAppBlobUrl("blob:"));
+}
+
 TEST(DeepLinks, UrlsOfTheSchemeInTheirOrder) {
   EXPECT_EQ(deepLinkUrls({"--autostart", "veltumo://auth/callback?code=1", "https://x.example/",
                           "Veltumo://auth/callback?code=2", "veltumo:nothing", "veltumo://"}),

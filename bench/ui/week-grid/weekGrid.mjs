@@ -1,14 +1,36 @@
-// Seeds 200 weekly activities for a new account, opens the weekly routine and times the switch from
-// the day view to the week grid (click to the frame after the 200th row is in the page), and the
-// way back, RUNS times each.
+// The weekly routine under load, in headless Chromium against a private server:
+// 1. 200 activities in the week: the switch from the day view to the week grid (and back), timed in the
+//    page from the click to the frame after the last row is in the document, with the main thread's
+//    scripting and rendering over the same span read from a performance trace;
+// 2. 50 untimed activities in today's list: a keyboard drag (Space, then arrow presses, then Escape),
+//    the scripting of each arrow press from its key event up to the next one.
 
 import { startApp, uniqueEmail } from '../../../e2e/web/harness.mjs';
+import { RENDERING, SCRIPTING, TRACE_CATEGORIES, mainThreadEvents, markInstants, summary, timeIn } from '../mainThreadTrace.mjs';
 
 const RUNS = Number(process.env.RUNS ?? 15);
-const COUNT = 200;
+const WEEK_COUNT = 200;
+const DAY_COUNT = 50;
+const DRAG_STEPS = Number(process.env.DRAG_STEPS ?? 40);
 const PASSWORD = 'correct-horse-1';
 
-async function seed(app, email) {
+/** Today's weekday as the app numbers it (Monday 1 … Sunday 7). */
+const todayWeekday = () => ((new Date().getDay() + 6) % 7) + 1;
+
+async function signUp(app) {
+  const page = await app.newPage();
+  await page.setViewportSize({ width: 1280, height: 900 });
+  const email = uniqueEmail();
+  await page.goto('/login?mode=signup');
+  await page.getByLabel('Display name').fill('Bench');
+  await page.getByLabel('Email').fill(email);
+  await page.getByLabel('Password').fill(PASSWORD);
+  await page.getByRole('button', { name: 'Create a free account' }).click();
+  await page.waitForURL((url) => url.pathname === '/app');
+  return { page, email };
+}
+
+async function seed(app, email, rowsFor) {
   const { anonKey } = await (await fetch(`${app.url}/config.json`)).json();
   const auth = await (
     await fetch(`${app.url}/auth/v1/token?grant_type=password`, {
@@ -19,70 +41,150 @@ async function seed(app, email) {
   ).json();
   const headers = { apikey: anonKey, authorization: `Bearer ${auth.access_token}`, 'content-type': 'application/json' };
   const categories = await (await fetch(`${app.url}/rest/v1/categories?select=id`, { headers })).json();
-  const rows = Array.from({ length: COUNT }, (_, index) => ({
-    user_id: auth.user.id,
-    title: `Activity ${index}`,
-    day_of_week: (index % 7) + 1,
-    position: Math.floor(index / 7),
-    category_id: categories[index % categories.length].id,
-    target_minutes: 25 + (index % 4) * 15,
-    start_time: index % 3 === 0 ? `${String(8 + (index % 10)).padStart(2, '0')}:00` : null,
-  }));
+  const rows = rowsFor(auth.user.id, categories.map((c) => c.id));
   const answer = await fetch(`${app.url}/rest/v1/weekly_tasks`, { method: 'POST', headers, body: JSON.stringify(rows) });
   if (!answer.ok) throw new Error(`seeding failed: ${answer.status} ${await answer.text()}`);
 }
 
-function summary(samples) {
-  const sorted = [...samples].sort((a, b) => a - b);
-  const at = (p) => sorted[Math.min(sorted.length - 1, Math.floor((sorted.length * p) / 100))];
-  return `median ${at(50).toFixed(1)} ms, p95 ${at(95).toFixed(1)} ms (n=${sorted.length})`;
+const weekRows = (userId, categories) =>
+  Array.from({ length: WEEK_COUNT }, (_, index) => ({
+    user_id: userId,
+    title: `Activity ${index}`,
+    day_of_week: (index % 7) + 1,
+    position: Math.floor(index / 7),
+    category_id: categories[index % categories.length],
+    target_minutes: 25 + (index % 4) * 15,
+    start_time: index % 3 === 0 ? `${String(8 + (index % 10)).padStart(2, '0')}:00` : null,
+  }));
+
+const dayRows = (userId, categories) =>
+  Array.from({ length: DAY_COUNT }, (_, index) => ({
+    user_id: userId,
+    title: `Step ${index}`,
+    day_of_week: todayWeekday(),
+    position: index,
+    category_id: categories[index % categories.length],
+    target_minutes: 30,
+    start_time: null,
+  }));
+
+async function traced(page, work) {
+  const browser = page.context().browser();
+  await browser.startTracing(page, { categories: TRACE_CATEGORIES });
+  await work();
+  return JSON.parse((await browser.stopTracing()).toString('utf8'));
 }
 
-const app = await startApp();
-try {
-  const page = await app.newPage();
-  await page.setViewportSize({ width: 1280, height: 900 });
-  const email = uniqueEmail();
-  await page.goto('/login?mode=signup');
-  await page.getByLabel('Display name').fill('Bench');
-  await page.getByLabel('Email').fill(email);
-  await page.getByLabel('Password').fill(PASSWORD);
-  await page.getByRole('button', { name: 'Create a free account' }).click();
-  await page.waitForURL((url) => url.pathname === '/app');
-  await seed(app, email);
+async function weekGridSwitches(app) {
+  const { page, email } = await signUp(app);
+  await seed(app, email, weekRows);
   await page.goto('/weekly-tasks');
   await page.locator('[data-activity-id]').first().waitFor();
 
-  // Times one click in the page itself: from the click to the next frame after `ready()` holds.
-  const timeSwitch = (label, rows) =>
+  // One click in the page itself, from the click to the next frame after `wanted` rows are in the page,
+  // between two marks that the trace keeps.
+  const timeSwitch = (label, wanted, mark) =>
     page.evaluate(
-      ([name, wanted]) =>
+      ([name, rows, markName]) =>
         new Promise((resolve) => {
           const button = [...document.querySelectorAll('button')].find((b) => b.textContent?.trim() === name);
+          performance.mark(`${markName}-start`);
           const started = performance.now();
           button.click();
           const check = () => {
-            if (document.querySelectorAll('[data-activity-id]').length >= wanted) {
-              requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - started), 0));
+            if (document.querySelectorAll('[data-activity-id]').length >= rows) {
+              requestAnimationFrame(() =>
+                setTimeout(() => {
+                  performance.mark(`${markName}-end`);
+                  resolve(performance.now() - started);
+                }, 0),
+              );
             } else requestAnimationFrame(check);
           };
           check();
         }),
-      [label, rows],
+      [label, wanted, mark],
     );
 
+  for (let warm = 0; warm < 2; warm += 1) {
+    await timeSwitch('Week View', WEEK_COUNT, 'warm');
+    await timeSwitch('Focus on Day', 1, 'warm');
+  }
   const toGrid = [];
   const toDay = [];
-  for (let run = 0; run < RUNS + 2; run += 1) {
-    const grid = await timeSwitch('Week View', COUNT);
-    const day = await timeSwitch('Focus on Day', 1);
-    if (run >= 2) {
-      toGrid.push(grid);
-      toDay.push(day);
+  const trace = await traced(page, async () => {
+    for (let run = 0; run < RUNS; run += 1) {
+      toGrid.push(await timeSwitch('Week View', WEEK_COUNT, 'to-grid'));
+      await page.waitForTimeout(100);
+      toDay.push(await timeSwitch('Focus on Day', 1, 'to-day'));
+      await page.waitForTimeout(100);
     }
+  });
+  const events = mainThreadEvents(trace);
+  const spans = (name) => {
+    const starts = markInstants(trace, `${name}-start`);
+    const ends = markInstants(trace, `${name}-end`);
+    return starts.map((start, index) => [start, ends[index]]);
+  };
+  const cost = (name, kinds) => spans(name).map(([from, to]) => timeIn(events, kinds, from, to));
+  console.log(`[week-grid] ${WEEK_COUNT} activities, day view → week grid`);
+  console.log(`  scripting  ${summary(cost('to-grid', SCRIPTING))} (target 50 ms)`);
+  console.log(`  rendering  ${summary(cost('to-grid', RENDERING))}`);
+  console.log(`  drawn      ${summary(toGrid)} (click to the frame after the last row)`);
+  console.log(`[week-grid] week grid → day view`);
+  console.log(`  scripting  ${summary(cost('to-day', SCRIPTING))}`);
+  console.log(`  drawn      ${summary(toDay)}`);
+  await page.close();
+}
+
+async function keyboardDrag(app) {
+  const { page, email } = await signUp(app);
+  await seed(app, email, dayRows);
+  await page.goto('/weekly-tasks');
+  await page.locator('[data-activity-id]').nth(DAY_COUNT - 1).waitFor();
+  const handle = page.locator('[data-reorder-handle]').first();
+  await handle.focus();
+  const trace = await traced(page, async () => {
+    await page.keyboard.press('Space');
+    await page.waitForTimeout(300);
+    for (let step = 0; step < DRAG_STEPS; step += 1) {
+      await page.keyboard.press(step < DRAG_STEPS / 2 ? 'ArrowDown' : 'ArrowUp');
+      await page.waitForTimeout(150);
+    }
+    await page.keyboard.press('Escape');
+    await page.waitForTimeout(300);
+  });
+  const events = mainThreadEvents(trace);
+  const keys = events.filter((e) => e.name === 'EventDispatch' && e.args?.data?.type === 'keydown').map((e) => e.ts);
+  // The arrow presses are the key events between the lift (first) and the cancel (last).
+  const steps = keys.slice(1, -1).map((from, index) => timeIn(events, SCRIPTING, from, keys[index + 2]));
+  console.log(`[week-grid] keyboard drag in a day of ${DAY_COUNT} activities, per arrow press`);
+  console.log(`  scripting  ${summary(steps)} (target p95 4 ms)`);
+  if (process.env.DETAIL) printDetail(events, keys[1], keys[keys.length - 1], steps.length);
+  await page.close();
+}
+
+/** DETAIL=1: the costliest event kinds between two instants (nested ones included), per step. */
+function printDetail(events, from, to, count) {
+  const byName = new Map();
+  for (const event of events) {
+    if (event.ts < from || event.ts >= to) continue;
+    byName.set(event.name, (byName.get(event.name) ?? 0) + (event.dur ?? 0) / 1000);
   }
-  console.log(`[week-grid] ${COUNT} activities, day view → week grid drawn: ${summary(toGrid)} (target 50 ms)`);
-  console.log(`[week-grid] week grid → day view drawn: ${summary(toDay)}`);
+  const styled = events
+    .filter((e) => e.name === 'UpdateLayoutTree' && e.ts >= from && e.ts < to)
+    .reduce((sum, e) => sum + (e.args?.elementCount ?? 0), 0);
+  console.log(`    elements styled again      ${(styled / count).toFixed(0)} per step`);
+  for (const [name, ms] of [...byName].sort((a, b) => b[1] - a[1]).slice(0, 12)) {
+    console.log(`    ${name.padEnd(28)} ${(ms / count).toFixed(2)} ms per step`);
+  }
+}
+
+const app = await startApp();
+try {
+  const only = process.env.ONLY;
+  if (!only || only === 'switch') await weekGridSwitches(app);
+  if (!only || only === 'drag') await keyboardDrag(app);
 } finally {
   await app.stop();
 }

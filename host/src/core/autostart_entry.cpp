@@ -1,10 +1,10 @@
 #include "core/autostart_entry.h"
 
-#include <cstdlib>
 #include <sstream>
 #include <system_error>
 
 #include "core/app_identity.h"
+#include "core/environment.h"
 #include "core/file_io.h"
 
 namespace veltumo {
@@ -13,11 +13,6 @@ namespace {
 
 constexpr const char* kNoFolder =
     "the autostart folder is unknown (neither XDG_CONFIG_HOME nor HOME)";
-
-std::optional<std::string> environmentValue(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::nullopt : std::optional<std::string>(value);
-}
 
 std::string trimmed(const std::string& text) {
   const auto first = text.find_first_not_of(" \t\r");

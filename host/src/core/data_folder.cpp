@@ -1,20 +1,9 @@
 #include "core/data_folder.h"
 
-#include <cstdlib>
-
 #include "core/app_identity.h"
+#include "core/environment.h"
 
 namespace veltumo {
-
-namespace {
-std::optional<std::string> environmentValue(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) {
-    return std::nullopt;
-  }
-  return std::string(value);
-}
-}  // namespace
 
 std::optional<std::filesystem::path> resolveDataFolder(
     const std::optional<std::string>& xdgConfigHome,

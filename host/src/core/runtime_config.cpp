@@ -1,6 +1,6 @@
 #include "core/runtime_config.h"
 
-#include <cstdlib>
+#include "core/environment.h"
 
 namespace veltumo {
 
@@ -32,10 +32,7 @@ RuntimeConfig runtimeConfigFrom(const EnvironmentLookup& lookup) {
 }
 
 RuntimeConfig runtimeConfigFromEnvironment() {
-  return runtimeConfigFrom([](const char* name) -> std::optional<std::string> {
-    const char* value = std::getenv(name);
-    return value ? std::optional<std::string>(value) : std::nullopt;
-  });
+  return runtimeConfigFrom(environmentValue);
 }
 
 Json toJson(const RuntimeConfig& config) {

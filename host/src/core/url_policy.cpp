@@ -62,6 +62,11 @@ bool isAppPageUrl(std::string_view text) {
          !url->hasUserInfo;
 }
 
+bool isAppBlobUrl(std::string_view text) {
+  constexpr std::string_view kBlob = "blob:";
+  return text.substr(0, kBlob.size()) == kBlob && isAppPageUrl(text.substr(kBlob.size()));
+}
+
 UrlOpenerPolicy::UrlOpenerPolicy(std::string backendUrl) : backendUrl_(std::move(backendUrl)) {}
 
 bool UrlOpenerPolicy::allows(std::string_view text) const {

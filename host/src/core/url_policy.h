@@ -12,6 +12,9 @@ inline constexpr const char* kAppHost = "localhost";
 
 bool isAppPageUrl(std::string_view url);
 
+// A file the app's pages made in memory (blob:veltumo-app://localhost/<id>): saved as a download.
+bool isAppBlobUrl(std::string_view url);
+
 // The system-browser opener lets through only https addresses on the backend's host or one of its
 // sub-domains, on the backend's port, whose path starts with "/auth/v1/authorize". Addresses with
 // user info or "." / ".." path segments (plain or percent-encoded) are refused, so the browser

@@ -45,6 +45,24 @@ describe('theme service', () => {
     expect(window.localStorage.getItem('deep-work-theme')).toBe('glacier');
   });
 
+  it('fades the colours only around a switch', () => {
+    vi.useFakeTimers();
+    try {
+      const { result } = renderHook(() => useTheme(), { wrapper });
+      act(() => vi.advanceTimersByTime(1000));
+      const fading = () => document.documentElement.hasAttribute('data-theme-fading');
+      expect(fading()).toBe(false);
+      act(() => {
+        result.current.setTheme(result.current.theme === 'forest' ? 'latte' : 'forest');
+      });
+      expect(fading()).toBe(true);
+      act(() => vi.advanceTimersByTime(260));
+      expect(fading()).toBe(false);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it('adds a page icon when the page has none', () => {
     document.head.innerHTML = '';
     window.localStorage.setItem('deep-work-theme', 'latte');

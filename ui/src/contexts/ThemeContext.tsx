@@ -24,9 +24,26 @@ function storedTheme(): { theme: ThemeId; storage: boolean } {
   }
 }
 
-/** Sets the theme's class on the root element, stores the id and points the page icon at its favicon. */
+/** While this attribute is on the root the stylesheet fades colours; it stays a little longer than the fade. */
+export const THEME_FADING_ATTRIBUTE = 'data-theme-fading';
+const THEME_FADE_MS = 250;
+let fadeEnd: number | undefined;
+let applied: ThemeId | null = null;
+
+function fadeColours(root: HTMLElement): void {
+  root.setAttribute(THEME_FADING_ATTRIBUTE, '');
+  window.clearTimeout(fadeEnd);
+  fadeEnd = window.setTimeout(() => root.removeAttribute(THEME_FADING_ATTRIBUTE), THEME_FADE_MS);
+}
+
+/**
+ * Sets the theme's class on the root element, stores the id and points the page icon at its favicon.
+ * A switch from another theme fades the colours; the page's first theme is drawn at once.
+ */
 export function applyTheme(theme: ThemeId, store: boolean): void {
   const root = document.documentElement;
+  if (applied !== null && applied !== theme) fadeColours(root);
+  applied = theme;
   for (const name of THEME_CLASSES) root.classList.toggle(name, name === theme);
   if (store) {
     try {

@@ -198,6 +198,12 @@ export type Database = {
         Args: { p_cycle_id: string; p_name: string; p_items: Json };
         Returns: undefined;
       };
+      begin_data_import: { Args: { p_part_count: number }; Returns: string };
+      stage_data_import_part: {
+        Args: { p_upload_id: string; p_part_index: number; p_part: string };
+        Returns: undefined;
+      };
+      commit_data_import: { Args: { p_upload_id: string }; Returns: Json };
     };
     Enums: { [_ in never]: never };
     CompositeTypes: { [_ in never]: never };

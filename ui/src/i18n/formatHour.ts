@@ -11,7 +11,19 @@ export interface FormatHourOptions {
 /** Whether the platform's default hour cycle for a locale is a 12-hour one; null when it cannot tell. */
 export type HourCycleProbe = (locale: string) => boolean | null;
 
+// Building a date formatter is costly and pages format hundreds of times at once: one answer per locale.
+const platformAnswers = new Map<string, boolean | null>();
+
 export const platformHourCycle: HourCycleProbe = (locale) => {
+  let answer = platformAnswers.get(locale);
+  if (answer === undefined) {
+    answer = askPlatformHourCycle(locale);
+    platformAnswers.set(locale, answer);
+  }
+  return answer;
+};
+
+function askPlatformHourCycle(locale: string): boolean | null {
   try {
     const options = new Intl.DateTimeFormat(locale, { hour: 'numeric' }).resolvedOptions();
     if (options.hourCycle) return options.hourCycle === 'h11' || options.hourCycle === 'h12';
@@ -20,7 +32,7 @@ export const platformHourCycle: HourCycleProbe = (locale) => {
   } catch {
     return null;
   }
-};
+}
 
 export function usesTwelveHours(
   timeFormat: TimeFormat,

@@ -18,6 +18,7 @@
 #include "core/app_identity.h"
 #include "core/url_policy.h"
 #include "shell/gtk/app_scheme.h"
+#include "shell/gtk/automation.h"
 #include "shell/gtk/bridge_script.h"
 #include "shell/gtk/context_work.h"
 #include "shell/gtk/notification_server.h"
@@ -120,6 +121,55 @@ GtkShell::GtkShell(GtkApplication* application, GResource* uiBundle, Json config
   // One local app: no page cache of documents the user navigated away from.
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   registerAppScheme(context_, uiBundle_);
+  g_signal_connect(context_, "download-started", G_CALLBACK(onDownloadStarted), this);
+}
+
+void GtkShell::onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  g_signal_connect(download, "decide-destination", G_CALLBACK(onDecideDestination), nullptr);
+}
+
+gboolean GtkShell::onDecideDestination(WebKitDownload* download, gchar* suggestedName, gpointer) {
+  // A save dialog over the window the download came from; cancelling it cancels the download.
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  GtkWidget* top = view != nullptr ? gtk_widget_get_toplevel(GTK_WIDGET(view)) : nullptr;
+  // Titled with the file's name: the page offers one file at a time and the name says which.
+  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+      suggestedName, GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr, GTK_FILE_CHOOSER_ACTION_SAVE,
+      nullptr, nullptr);
+  GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
+  gtk_file_chooser_set_do_overwrite_confirmation(files, TRUE);
+  if (suggestedName != nullptr && *suggestedName != '\0') {
+    gtk_file_chooser_set_current_name(files, suggestedName);
+  }
+  const gchar* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+  gtk_file_chooser_set_current_folder(
+      files, documents != nullptr && g_file_test(documents, G_FILE_TEST_IS_DIR) ? documents
+                                                                              : g_get_home_dir());
+  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
+    gchar* uri = gtk_file_chooser_get_uri(files);
+    webkit_download_set_allow_overwrite(download, TRUE);
+    webkit_download_set_destination(download, uri);
+    g_free(uri);
+  } else {
+    webkit_download_cancel(download);
+  }
+  g_object_unref(chooser);
+  return TRUE;
+}
+
+void GtkShell::allowAutomation() {
+  automation_ = true;
+  webkit_web_context_set_automation_allowed(context_, TRUE);
+  g_signal_connect(context_, "automation-started", G_CALLBACK(onAutomationStarted), this);
+}
+
+void GtkShell::onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  prepareAutomationSession(session, onAutomationCreateView, data);
+}
+
+WebKitWebView* GtkShell::onAutomationCreateView(WebKitAutomationSession*, gpointer data) {
+  WebWindow* main = static_cast<GtkShell*>(data)->find(kMainWindow);
+  return main != nullptr ? main->view : nullptr;
 }
 
 GtkShell::~GtkShell() {
@@ -165,9 +215,11 @@ Status GtkShell::createWindow(const WindowSettings& settings) {
     // Every window of the app shares one web process: its pages are the same single-page app, and
     // a process of their own would cost each small window about as much memory as the main page.
     WebKitWebView* related = windows_.empty() ? nullptr : windows_.begin()->second->view;
+    const gboolean automated = automation_ && settings.label == kMainWindow;
     entry->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
                                                "user-content-manager", content, "related-view",
-                                               related, nullptr));
+                                               related, "is-controlled-by-automation", automated,
+                                               nullptr));
     g_object_unref(content);
     if (const char* developer = g_getenv("VELTUMO_DEVTOOLS"); developer && *developer == '1') {
       // Developer aid: the web inspector and page console messages on standard output.
@@ -735,6 +787,11 @@ gboolean GtkShell::onDecidePolicy(WebKitWebView* /*view*/,
   const bool ownFrame = target == "about:blank" || target == "about:srcdoc";
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (isAppPageUrl(target) || ownFrame)) {
     webkit_policy_decision_use(decision);
+    return TRUE;
+  }
+  // A file the page made (an export) is saved where the user says (onDownloadStarted).
+  if (isAppBlobUrl(target)) {
+    webkit_policy_decision_download(decision);
     return TRUE;
   }
   // Never another origin inside a web view, and never a new web view: a link the user followed

@@ -41,6 +41,10 @@ class GtkShell : public Shell {
 
   void setListener(ShellListener* listener) { listener_ = listener; }
 
+  // Test-only: lets WebKit's WebDriver service drive the main window (see automation.h). Called
+  // before the main window is created, whose view is then made for automation.
+  void allowAutomation();
+
   // The code passed to exitApplication, if it was called.
   std::optional<int> exitCode() const { return exitCode_; }
   // The executable passed to relaunchApplication, if it was called.
@@ -102,6 +106,12 @@ class GtkShell : public Shell {
   static gboolean onDelete(GtkWidget* widget, GdkEvent* event, gpointer data);
   static gboolean onConfigure(GtkWidget* widget, GdkEvent* event, gpointer data);
   static void onDestroy(GtkWidget* widget, gpointer data);
+  static void onDownloadStarted(WebKitWebContext* context, WebKitDownload* download, gpointer data);
+  static gboolean onDecideDestination(WebKitDownload* download, gchar* suggestedName, gpointer data);
+  static void onAutomationStarted(WebKitWebContext* context,
+                                  WebKitAutomationSession* session,
+                                  gpointer data);
+  static WebKitWebView* onAutomationCreateView(WebKitAutomationSession* session, gpointer data);
   // Runs `work` off the GTK thread; fails when no thread can be started.
   Status runWorker(std::function<void()> work);
   void onHotkeyPressed(const std::string& id, bool pressed);
@@ -117,6 +127,7 @@ class GtkShell : public Shell {
   std::string bridgeKey_;
   WebKitWebContext* context_ = nullptr;
   ShellListener* listener_ = nullptr;
+  bool automation_ = false;
   std::map<std::string, std::unique_ptr<WebWindow>> windows_;
   std::optional<int> exitCode_;
   std::optional<std::string> relaunchPath_;

@@ -14,22 +14,12 @@ export function CategoryBadge(props: CategoryBadgeProps) {
   const color = props.category ? categoryDisplayColor(props.category) : categoryDisplayColor(name, props.color);
   const label = categoryDisplayName(name, t);
 
-  // The colour goes in through a custom property so that the mixes below follow the theme's text colour.
-  const style = {
-    '--category-color': color,
-    color: 'color-mix(in srgb, var(--category-color) 70%, rgb(var(--color-espresso)))',
-    borderColor: 'color-mix(in srgb, var(--category-color) 70%, rgb(var(--color-espresso)))',
-    backgroundColor: 'color-mix(in srgb, var(--category-color) 8%, transparent)',
-    borderRadius: 'var(--radius-badge)',
-    height: '1.25rem',
-    paddingInline: '0.5rem',
-    fontSize: '10px',
-    letterSpacing: '0.12em',
-  } as CSSProperties;
+  // Only the colour is set on the element: the stylesheet's badge class mixes it with the theme's text colour.
+  const style = { '--category-color': color } as CSSProperties;
 
   return (
     <span
-      className={`inline-flex max-w-full items-center border font-mono-ui font-bold uppercase ${
+      className={`dw-category-badge inline-flex max-w-full items-center border font-mono-ui font-bold uppercase ${
         props.className ?? ''
       }`}
       style={style}

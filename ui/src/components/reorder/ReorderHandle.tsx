@@ -1,5 +1,5 @@
-import { GripVertical } from 'lucide-react';
 import type { HTMLAttributes } from 'react';
+import { Glyph } from '../icons/Glyph';
 
 /** The drag wiring a `ReorderableList` hands to each entry: listeners and attributes of the toolkit. */
 export type HandleProps = HTMLAttributes<HTMLButtonElement> & { ref?: (element: HTMLElement | null) => void };
@@ -30,7 +30,7 @@ export function ReorderHandle({ label, handleProps, disabled = false, className 
         onClick?.(event);
       }}
     >
-      <GripVertical size={16} aria-hidden="true" />
+      <Glyph name="grip" size={16} />
     </button>
   );
 }

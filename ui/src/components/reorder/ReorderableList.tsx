@@ -12,7 +12,7 @@ import {
   verticalListSortingStrategy,
 } from '@dnd-kit/sortable';
 import { CSS } from '@dnd-kit/utilities';
-import { useCallback, type ReactNode } from 'react';
+import { memo, useCallback, useMemo, type ReactNode } from 'react';
 import { useDragAccessibility, useReorderSensors } from './dragSettings';
 import type { HandleProps } from './ReorderHandle';
 
@@ -119,18 +119,15 @@ export function ReorderableList<T extends { id: string }>({
   );
 }
 
-function SortableEntry({
-  id,
-  disabled,
-  children,
-}: {
-  id: string;
-  disabled: boolean;
-  children: (isDragging: boolean, handleProps: HandleProps) => ReactNode;
-}) {
+type EntryRender = (isDragging: boolean, handleProps: HandleProps) => ReactNode;
+
+function SortableEntry({ id, disabled, children }: { id: string; disabled: boolean; children: EntryRender }) {
   const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition, isDragging, isOver } =
     useSortable({ id, disabled });
-  const handleProps: HandleProps = disabled ? {} : { ...attributes, ...listeners, ref: setActivatorNodeRef };
+  const handleProps = useMemo<HandleProps>(
+    () => (disabled ? {} : { ...attributes, ...listeners, ref: setActivatorNodeRef }),
+    [disabled, attributes, listeners, setActivatorNodeRef],
+  );
   return (
     <li
       ref={setNodeRef}
@@ -139,7 +136,23 @@ function SortableEntry({
       data-over={isOver && !isDragging ? 'true' : 'false'}
       style={{ transform: CSS.Translate.toString(transform), transition }}
     >
-      {children(isDragging, handleProps)}
+      <EntryContent render={children} isDragging={isDragging} handleProps={handleProps} />
     </li>
   );
 }
+
+/**
+ * Every entry hears each step of a drag; only its frame moves. Its content is drawn again only when the
+ * entry itself changes (its item, its dragging state or its handle), which keeps a step cheap in long lists.
+ */
+const EntryContent = memo(function EntryContent({
+  render,
+  isDragging,
+  handleProps,
+}: {
+  render: EntryRender;
+  isDragging: boolean;
+  handleProps: HandleProps;
+}) {
+  return <>{render(isDragging, handleProps)}</>;
+});

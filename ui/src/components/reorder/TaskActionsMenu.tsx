@@ -1,6 +1,7 @@
-import { MoreHorizontal, Pencil, Trash2 } from 'lucide-react';
+import { Pencil, Trash2 } from 'lucide-react';
 import { useCallback, useEffect, useId, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { createPortal } from 'react-dom';
+import { Glyph } from '../icons/Glyph';
 import { MENU_WIDTH, placeMenu, type MenuPlacement } from './menuPlacement';
 
 export interface TaskActionsMenuProps {
@@ -101,7 +102,7 @@ export function TaskActionsMenu({
         className={`dw-button dw-button-ghost dw-button-sm ${triggerClassName}`}
         onClick={() => (open ? close(false) : place())}
       >
-        <MoreHorizontal size={compact ? 13 : 16} aria-hidden="true" />
+        <Glyph name="more" size={compact ? 13 : 16} />
       </button>
       {placement &&
         createPortal(

@@ -32,16 +32,16 @@ beforeEach(() => {
 });
 
 describe('settings dialog frame', () => {
-  it('lists Preferences, Daily Goal and Shortcuts in a browser, and Desktop and Updates as well on the desktop', () => {
+  it('lists Preferences, Daily Goal, Data and Shortcuts in a browser, and Desktop and Updates as well on the desktop', () => {
     const { unmount } = renderSettings(<SettingsDialog onClose={() => {}} />);
     expect(screen.getByRole('heading', { name: '[ SETTINGS ]' })).toBeInTheDocument();
-    expect(tabNames()).toEqual(['Preferences', 'Daily Goal', 'Shortcuts']);
+    expect(tabNames()).toEqual(['Preferences', 'Daily Goal', 'Data', 'Shortcuts']);
     expect(screen.getByRole('tab', { name: 'Preferences' })).toHaveAttribute('aria-selected', 'true');
     unmount();
 
     runtime.desktop = true;
     renderSettings(<SettingsDialog onClose={() => {}} />);
-    expect(tabNames()).toEqual(['Preferences', 'Daily Goal', 'Shortcuts', 'Desktop', 'Updates']);
+    expect(tabNames()).toEqual(['Preferences', 'Daily Goal', 'Data', 'Shortcuts', 'Desktop', 'Updates']);
     // The notification switch lives on the desktop tab in this edition.
     expect(screen.queryByRole('switch', { name: /Desktop Notifications/ })).toBeNull();
   });

@@ -2,6 +2,7 @@ import { useEffect, useId, useRef, useState, type ComponentType, type KeyboardEv
 import { useTranslation } from '../../contexts/LanguageContext';
 import { isDesktop } from '../../entry/runtimeKind';
 import { DialogFrame } from '../dialog/DialogFrame';
+import { DataTab } from './DataTab';
 import { DesktopTab } from './DesktopTab';
 import { GoalTab } from './GoalTab';
 import { PreferencesTab } from './PreferencesTab';
@@ -24,6 +25,7 @@ export const GOALS_EMPHASIS_MS = 1800;
 const TAB_COMPONENTS: Partial<Record<SettingsTabId, ComponentType>> = {
   preferences: PreferencesTab,
   goal: GoalTab,
+  data: DataTab,
   shortcuts: ShortcutsTab,
   desktop: DesktopTab,
   updates: UpdatesTab,

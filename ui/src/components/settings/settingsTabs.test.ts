@@ -5,10 +5,10 @@ const listed = (env: TabEnvironment) => SETTINGS_TAB_RULES.filter((rule) => rule
 
 describe('settings tab list', () => {
   it.each([
-    { env: { desktop: false, narrow: false }, tabs: ['preferences', 'goal', 'shortcuts'] },
-    { env: { desktop: false, narrow: true }, tabs: ['preferences', 'goal'] },
-    { env: { desktop: true, narrow: false }, tabs: ['preferences', 'goal', 'shortcuts', 'desktop', 'updates'] },
-    { env: { desktop: true, narrow: true }, tabs: ['preferences', 'goal', 'desktop', 'updates'] },
+    { env: { desktop: false, narrow: false }, tabs: ['preferences', 'goal', 'data', 'shortcuts'] },
+    { env: { desktop: false, narrow: true }, tabs: ['preferences', 'goal', 'data'] },
+    { env: { desktop: true, narrow: false }, tabs: ['preferences', 'goal', 'data', 'shortcuts', 'desktop', 'updates'] },
+    { env: { desktop: true, narrow: true }, tabs: ['preferences', 'goal', 'data', 'desktop', 'updates'] },
   ])('desktop $env.desktop, narrow $env.narrow', ({ env, tabs }) => {
     expect(listed(env)).toEqual(tabs);
   });

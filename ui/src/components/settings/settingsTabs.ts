@@ -1,5 +1,5 @@
 /** Every tab the dialog knows, in the order they are listed. */
-export type SettingsTabId = 'preferences' | 'goal' | 'shortcuts' | 'desktop' | 'updates';
+export type SettingsTabId = 'preferences' | 'goal' | 'data' | 'shortcuts' | 'desktop' | 'updates';
 
 export interface TabEnvironment {
   desktop: boolean;
@@ -16,6 +16,7 @@ export interface SettingsTabRule {
 export const SETTINGS_TAB_RULES: readonly SettingsTabRule[] = [
   { id: 'preferences', labelKey: 'settings.tabPreferences', shown: () => true },
   { id: 'goal', labelKey: 'settings.tabGoal', shown: () => true },
+  { id: 'data', labelKey: 'settings.tabData', shown: () => true },
   { id: 'shortcuts', labelKey: 'settings.tabShortcuts', shown: (env) => !env.narrow },
   { id: 'desktop', labelKey: 'settings.tabDesktop', shown: (env) => env.desktop },
   { id: 'updates', labelKey: 'settings.tabUpdates', shown: (env) => env.desktop },

@@ -1,5 +1,5 @@
-import { Check } from 'lucide-react';
 import { useTranslation } from '../../contexts/LanguageContext';
+import { Glyph } from '../icons/Glyph';
 
 /** An activity's completion box: checked and locked once done. */
 export function CompletionBox({ done, onToggle, small = false }: { done: boolean; onToggle: () => void; small?: boolean }) {
@@ -15,7 +15,7 @@ export function CompletionBox({ done, onToggle, small = false }: { done: boolean
       className={`inline-flex ${size} flex-none items-center justify-center border ${done ? 'border-matcha bg-matcha text-[var(--surface)]' : 'border-line'}`}
       onClick={onToggle}
     >
-      {done && <Check size={small ? 10 : 12} aria-hidden="true" />}
+      {done && <Glyph name="check" size={small ? 10 : 12} />}
     </button>
   );
 }

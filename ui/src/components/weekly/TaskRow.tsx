@@ -1,7 +1,7 @@
-import { ChevronDown, Clock } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from '../../contexts/LanguageContext';
 import { categoryDisplayName } from '../categories/categoryDisplay';
+import { Glyph } from '../icons/Glyph';
 import { ReorderHandle } from '../reorder/ReorderHandle';
 import { TaskActionsMenu } from '../reorder/TaskActionsMenu';
 import type { ActivityRowProps } from './activityRowTypes';
@@ -31,8 +31,7 @@ export function TaskRow({ activity, active, handle, onToggle, onEdit, onDelete, 
     <div
       data-activity-id={activity.id}
       data-active={active ? 'true' : 'false'}
-      className={`dw-card flex items-center gap-3 px-3 py-2 ${active ? 'border-l-2 border-l-[var(--accent)] bg-[var(--accent-surface)]' : ''}`}
-      style={{ opacity: activity.is_completed ? 0.8 : 1 }}
+      className={`dw-card flex items-center gap-3 px-3 py-2 ${active ? 'border-l-2 border-l-[var(--accent)] bg-[var(--accent-surface)]' : ''} ${activity.is_completed ? 'opacity-80' : ''}`}
     >
       {handle && (
         <ReorderHandle
@@ -48,7 +47,7 @@ export function TaskRow({ activity, active, handle, onToggle, onEdit, onDelete, 
         )}
         <span className={`truncate ${activity.is_completed ? 'line-through' : ''}`}>{activity.title}</span>
         <span className="inline-flex items-center gap-1 text-xs text-espresso-soft">
-          <Clock size={12} aria-hidden="true" />
+          <Glyph name="clock" size={12} />
           {`${activity.target_minutes} ${t('weeklyTasks.plannedMinutes')}`}
           {active && <span className="ml-2 text-matcha">{t('weeklyTasks.focusNow')}</span>}
         </span>
@@ -72,7 +71,7 @@ export function TaskRow({ activity, active, handle, onToggle, onEdit, onDelete, 
             aria-expanded={menuOpen}
             onClick={() => setMenuOpen((open) => !open)}
           >
-            <ChevronDown size={12} aria-hidden="true" />
+            <Glyph name="chevron-down" size={12} />
           </button>
         </div>
         {menuOpen && (

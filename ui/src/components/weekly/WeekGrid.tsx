@@ -1,11 +1,12 @@
 import { closestCenter, DndContext, useDroppable, type DragEndEvent, type UniqueIdentifier } from '@dnd-kit/core';
 import { SortableContext, useSortable, verticalListSortingStrategy } from '@dnd-kit/sortable';
 import { CSS } from '@dnd-kit/utilities';
-import { Play, Plus } from 'lucide-react';
-import { useCallback, useState } from 'react';
+import { Plus } from 'lucide-react';
+import { memo, useCallback, useMemo, useState } from 'react';
 import { useTranslation } from '../../contexts/LanguageContext';
 import { activitiesOfDay, splitTimedActivities, type WeeklyActivity } from '../../data/weeklyActivityRules';
 import { CategoryBadge } from '../categories/CategoryBadge';
+import { Glyph } from '../icons/Glyph';
 import { useDragAccessibility, useReorderSensors } from '../reorder/dragSettings';
 import { ReorderHandle, type HandleProps } from '../reorder/ReorderHandle';
 import { TaskActionsMenu } from '../reorder/TaskActionsMenu';
@@ -133,24 +134,34 @@ function DayDropArea({ day, ids, disabled, highlighted, children }: { day: numbe
   );
 }
 
-function SortableCompactRow(props: Parameters<typeof CompactRow>[0] & { disabled: boolean }) {
+function SortableCompactRow({ disabled, ...row }: CompactRowProps & { disabled: boolean }) {
   const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition, isDragging, isOver } = useSortable({
-    id: props.activity.id,
-    disabled: props.disabled,
+    id: row.activity.id,
+    disabled,
   });
-  const handleProps: HandleProps = props.disabled ? {} : { ...attributes, ...listeners, ref: setActivatorNodeRef };
+  const handle = useMemo(
+    () => ({ handleProps: (disabled ? {} : { ...attributes, ...listeners, ref: setActivatorNodeRef }) as HandleProps, disabled }),
+    [disabled, attributes, listeners, setActivatorNodeRef],
+  );
   return (
     <li
       ref={setNodeRef}
       className={`relative ${isOver && !isDragging ? 'dw-drop-line' : ''}`}
       style={{ transform: CSS.Translate.toString(transform), transition, opacity: isDragging ? 0.4 : undefined }}
     >
-      <CompactRow {...props} handle={{ handleProps, disabled: props.disabled }} />
+      <CompactRow {...row} handle={handle} />
     </li>
   );
 }
 
-function CompactRow({
+type CompactRowProps = ActivityRowActions & {
+  activity: WeeklyActivity;
+  active: boolean;
+  handle?: { handleProps: HandleProps; disabled: boolean };
+};
+
+/** One activity in a day card. Drawn again only when its own props change, not on every step of a drag. */
+const CompactRow = memo(function CompactRow({
   activity,
   active,
   handle,
@@ -158,13 +169,12 @@ function CompactRow({
   onEdit,
   onDelete,
   onStart,
-}: ActivityRowActions & { activity: WeeklyActivity; active: boolean; handle?: { handleProps: HandleProps; disabled: boolean } }) {
+}: CompactRowProps) {
   const t = useTranslation();
   return (
     <div
       data-activity-id={activity.id}
-      className={`flex items-center gap-1 border px-1 text-sm ${active ? 'border-matcha border-l-2' : 'border-line'}`}
-      style={{ opacity: activity.is_completed ? 0.5 : 1 }}
+      className={`flex items-center gap-1 border px-1 text-sm ${active ? 'border-matcha border-l-2' : 'border-line'} ${activity.is_completed ? 'opacity-50' : ''}`}
     >
       {handle ? (
         <ReorderHandle label={`${t('weeklyTasks.reorderActivity')} — ${activity.title}`} handleProps={handle.handleProps} disabled={handle.disabled} />
@@ -190,8 +200,8 @@ function CompactRow({
         title={`${t('weeklyTasks.start')} (${activity.target_minutes} ${t('weeklyTasks.minutesShort')})`}
         onClick={() => onStart(activity, null)}
       >
-        <Play size={12} aria-hidden="true" />
+        <Glyph name="play" size={12} />
       </button>
     </div>
   );
-}
+});

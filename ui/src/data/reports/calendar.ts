@@ -10,10 +10,60 @@ export { localDayKey as dayKey, localMidnight };
 
 /** An ISO-8601 text as an instant (ms); a text without an offset is local time, a bare day its midnight. */
 export function parseTimestamp(value: unknown): number | null {
-  if (typeof value !== 'string' || value.trim() === '') return null;
+  if (typeof value !== 'string') return null;
+  const instant = parseUtcInstant(value);
+  if (instant !== null) return instant;
+  if (value.trim() === '') return null;
   if (DAY_KEY_ONLY.test(value)) return localMidnight(value)?.getTime() ?? null;
   const time = Date.parse(value);
   return Number.isFinite(time) ? time : null;
+}
+
+const digitAt = (text: string, index: number): number => {
+  const code = text.charCodeAt(index) - 48;
+  return code >= 0 && code <= 9 ? code : NaN;
+};
+const twoDigitsAt = (text: string, index: number): number => digitAt(text, index) * 10 + digitAt(text, index + 1);
+
+/**
+ * The common shape of stored instants, read without the general date parser (the figures read two per
+ * row, and `Date.parse` is most of their cost): "YYYY-MM-DD[T ]hh:mm:ss[.fraction]" with "Z", "±hh",
+ * "±hhmm" or "±hh:mm". Anything else (and days past the 28th, hour 24 or years before 1000, where the
+ * general parser's own rules apply) answers null and goes to `Date.parse`, which gives the same instants.
+ */
+function parseUtcInstant(text: string): number | null {
+  if (text.length < 20 || text[4] !== '-' || text[7] !== '-' || text[13] !== ':' || text[16] !== ':') return null;
+  if (text[10] !== 'T' && text[10] !== ' ') return null;
+  const year = twoDigitsAt(text, 0) * 100 + twoDigitsAt(text, 2);
+  const month = twoDigitsAt(text, 5);
+  const day = twoDigitsAt(text, 8);
+  const hour = twoDigitsAt(text, 11);
+  const minute = twoDigitsAt(text, 14);
+  const second = twoDigitsAt(text, 17);
+  if (!(year >= 1000 && month >= 1 && month <= 12 && day >= 1 && day <= 28 && hour <= 23 && minute <= 59 && second <= 59)) {
+    return null;
+  }
+  let index = 19;
+  let millis = 0;
+  if (text[index] === '.') {
+    index += 1;
+    const first = index;
+    for (let scale = 100; index < text.length && !Number.isNaN(digitAt(text, index)); index += 1, scale /= 10) {
+      if (scale >= 1) millis += digitAt(text, index) * scale;
+    }
+    if (index === first) return null;
+  }
+  let offsetMinutes: number;
+  const sign = text[index];
+  if (sign === 'Z' && index + 1 === text.length) offsetMinutes = 0;
+  else if (sign === '+' || sign === '-') {
+    const rest = text.length - index - 1;
+    const hours = twoDigitsAt(text, index + 1);
+    const minutes = rest === 2 ? 0 : rest === 4 ? twoDigitsAt(text, index + 3) : rest === 5 && text[index + 3] === ':' ? twoDigitsAt(text, index + 4) : NaN;
+    if (!(hours <= 23 && minutes <= 59)) return null;
+    offsetMinutes = (sign === '+' ? 1 : -1) * (hours * 60 + minutes);
+  } else return null;
+  return Date.UTC(year, month - 1, day, hour, minute, second, millis) - offsetMinutes * MINUTE_MS;
 }
 
 export function startOfDay(instant: Date | number): Date {

@@ -15,7 +15,28 @@ interface RowTimes {
   day: string | null;
 }
 
-function readTimes(row: SessionTimes): RowTimes {
+/**
+ * The local day key of instants read one after another. Rows come in time order, so most rows share the
+ * day of the row before: the day's bounds are kept and a new day is looked up only outside them.
+ */
+function dayKeyReader(): (instant: number) => string {
+  let from = 0;
+  let to = -1;
+  let key = '';
+  return (instant) => {
+    if (instant < from || instant >= to) {
+      const date = new Date(instant);
+      from = new Date(date.getFullYear(), date.getMonth(), date.getDate()).getTime();
+      to = new Date(date.getFullYear(), date.getMonth(), date.getDate() + 1).getTime();
+      key = dayKey(date);
+    }
+    return key;
+  };
+}
+
+const readDayKey = (instant: number) => dayKey(new Date(instant));
+
+function readTimes(row: SessionTimes, keyOf: (instant: number) => string = readDayKey): RowTimes {
   const start = parseTimestamp(row.started_at);
   const stored = row.duration_minutes;
   const minutes = typeof stored === 'number' && Number.isFinite(stored) && stored >= 0 ? stored : 0;
@@ -26,7 +47,7 @@ function readTimes(row: SessionTimes): RowTimes {
     // A stored end only decides whether there is an interval: missing, or after the start.
     if (!hasEnd || (storedEnd !== null && storedEnd > start)) end = start + minutes * MINUTE_MS;
   }
-  return { start, minutes, end, day: start === null ? null : dayKey(new Date(start)) };
+  return { start, minutes, end, day: start === null ? null : keyOf(start) };
 }
 
 export interface ListTimes {
@@ -46,8 +67,9 @@ export function listTimes(rows: readonly SessionTimes[]): ListTimes {
   let found = timesOfList.get(rows);
   if (!found) {
     found = { start: [], end: [], minutes: [], day: [] };
+    const keyOf = dayKeyReader();
     for (const row of rows) {
-      const read = readTimes(row);
+      const read = readTimes(row, keyOf);
       found.start.push(read.start);
       found.end.push(read.end);
       found.minutes.push(read.minutes);

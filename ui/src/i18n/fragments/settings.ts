@@ -7,6 +7,7 @@ export const fragment: DictionaryFragment = {
       tabsLabel: 'Settings sections',
       tabPreferences: 'Preferences',
       tabGoal: 'Daily Goal',
+      tabData: 'Data',
       tabShortcuts: 'Shortcuts',
       tabDesktop: 'Desktop',
       theme: 'VISUAL THEME',
@@ -56,6 +57,7 @@ export const fragment: DictionaryFragment = {
     settings: {
       tabsLabel: 'Seções das configurações',
       tabPreferences: 'Preferências',
+      tabData: 'Dados',
       tabGoal: 'Meta Diária',
       tabShortcuts: 'Atalhos',
       tabDesktop: 'Desktop',
@@ -107,6 +109,7 @@ export const fragment: DictionaryFragment = {
     settings: {
       tabsLabel: 'Secciones de la configuración',
       tabPreferences: 'Preferencias',
+      tabData: 'Datos',
       tabGoal: 'Meta diaria',
       tabShortcuts: 'Atajos',
       tabDesktop: 'Escritorio',

@@ -1,4 +1,4 @@
-import { Bar, BarChart, Cell, ResponsiveContainer, Tooltip, XAxis, YAxis } from 'recharts';
+import { Bar, BarChart, Cell, Tooltip, XAxis, YAxis } from 'recharts';
 import { categoryDisplayColor } from '../../components/categories/categoryDisplay';
 import { useTranslation } from '../../contexts/LanguageContext';
 import type { CategoryGroup, FocusTypeSplit } from '../../data/reports/breakdown';
@@ -7,6 +7,7 @@ import { ChartDataTable } from './ChartDataTable';
 import { CHART_FONT } from './FocusBarChart';
 import { useChartColors } from './chartColors';
 import { SectionHeading } from './FigureTile';
+import { ChartArea } from './ChartArea';
 
 /** Focus minutes per category, one horizontal bar each in the category's colour. */
 export function CategoryBreakdownCard({ groups }: { groups: readonly CategoryGroup[] }) {
@@ -22,7 +23,7 @@ export function CategoryBreakdownCard({ groups }: { groups: readonly CategoryGro
         <>
           <div aria-hidden="true" className="overflow-y-auto" style={{ height: 260 }}>
             <div style={{ height: Math.max(groups.length * 36, 36) }}>
-              <ResponsiveContainer width="100%" height="100%" debounce={200}>
+              <ChartArea>
                 <BarChart data={groups} layout="vertical">
                   <XAxis type="number" hide />
                   <YAxis type="category" dataKey="name" width={110} tick={{ ...CHART_FONT, fill: colors.ink }} stroke={colors.line} />
@@ -41,7 +42,7 @@ export function CategoryBreakdownCard({ groups }: { groups: readonly CategoryGro
                     ))}
                   </Bar>
                 </BarChart>
-              </ResponsiveContainer>
+              </ChartArea>
             </div>
           </div>
           <ChartDataTable caption={title} rows={groups.map((group) => ({ label: group.name, value: formatMinutesLabel(group.minutes) }))} />

@@ -1,9 +1,10 @@
-import { Bar, CartesianGrid, Cell, ComposedChart, Line, ResponsiveContainer, Tooltip, XAxis, YAxis } from 'recharts';
+import { Bar, CartesianGrid, Cell, ComposedChart, Line, Tooltip, XAxis, YAxis } from 'recharts';
 import { useTranslation } from '../../contexts/LanguageContext';
 import type { ChartBucket } from '../../data/reports/chartBuckets';
 import { formatHoursLabel, formatMinutesLabel } from '../../i18n/durationLabels';
 import { useChartColors } from './chartColors';
 import { ChartDataTable } from './ChartDataTable';
+import { ChartArea } from './ChartArea';
 
 export const CHART_FONT = { fontFamily: 'JetBrains Mono', fontSize: 11 };
 
@@ -38,7 +39,7 @@ export function FocusBarChart({ buckets, caption, goalLine = false, highlight, m
     <div>
       <div className="dw-report-scroll-clip overflow-x-auto" aria-hidden="true">
         <div style={{ minWidth, height: 240 }}>
-          <ResponsiveContainer width="100%" height="100%" debounce={200}>
+          <ChartArea>
             <ComposedChart data={data} margin={{ top: 8, right: 8, bottom: 0, left: 0 }} barCategoryGap="15%">
               <CartesianGrid strokeDasharray="3 3" stroke={colors.gridLine} vertical={false} />
               <XAxis
@@ -97,7 +98,7 @@ export function FocusBarChart({ buckets, caption, goalLine = false, highlight, m
                 />
               ) : null}
             </ComposedChart>
-          </ResponsiveContainer>
+          </ChartArea>
         </div>
       </div>
       <ChartDataTable

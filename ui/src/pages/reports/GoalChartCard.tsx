@@ -1,4 +1,4 @@
-import { Bar, CartesianGrid, Cell, ComposedChart, ReferenceLine, ResponsiveContainer, Tooltip, XAxis, YAxis } from 'recharts';
+import { Bar, CartesianGrid, Cell, ComposedChart, ReferenceLine, Tooltip, XAxis, YAxis } from 'recharts';
 import { useTranslation } from '../../contexts/LanguageContext';
 import type { ReportFigures } from '../../data/reports/reportFigures';
 import type { FocusSession } from '../../data/focusSessions';
@@ -6,6 +6,7 @@ import { CHART_FONT, FocusBarChart } from './FocusBarChart';
 import { ChartDataTable } from './ChartDataTable';
 import { useChartColors } from './chartColors';
 import { SectionHeading } from './FigureTile';
+import { ChartArea } from './ChartArea';
 
 /** Studied time against the daily goal: goal rows, or month hit rates in the year. */
 export function GoalChartCard({ figures }: { figures: ReportFigures<FocusSession> }) {
@@ -26,7 +27,7 @@ export function GoalChartCard({ figures }: { figures: ReportFigures<FocusSession
       ) : (
         <>
           <div aria-hidden="true" style={{ height: 240 }}>
-            <ResponsiveContainer width="100%" height="100%" debounce={200}>
+            <ChartArea>
               <ComposedChart data={figures.monthRows ?? []}>
                 <CartesianGrid strokeDasharray="3 3" stroke={colors.gridLine} vertical={false} />
                 <XAxis dataKey="label" tick={{ ...CHART_FONT, fill: colors.inkFaint }} stroke={colors.line} />
@@ -50,7 +51,7 @@ export function GoalChartCard({ figures }: { figures: ReportFigures<FocusSession
                   ))}
                 </Bar>
               </ComposedChart>
-            </ResponsiveContainer>
+            </ChartArea>
           </div>
           <ChartDataTable caption={title} rows={(figures.monthRows ?? []).map((row) => ({ label: row.label, value: `${row.hitRate}%` }))} />
         </>

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { Area, AreaChart, Bar, BarChart, ResponsiveContainer, Tooltip, XAxis, YAxis } from 'recharts';
+import { Area, AreaChart, Bar, BarChart, Tooltip, XAxis, YAxis } from 'recharts';
 import { useTranslation } from '../../contexts/LanguageContext';
 import type { CompletionFigures } from '../../data/reports/completions';
 import { useLabelLists } from '../../i18n/labelLists';
@@ -7,6 +7,7 @@ import { ChartDataTable, type ChartDataRow } from './ChartDataTable';
 import { CHART_FONT } from './FocusBarChart';
 import { useChartColors } from './chartColors';
 import { FigureTile, SectionHeading } from './FigureTile';
+import { ChartArea } from './ChartArea';
 
 type View = 'daily' | 'weekly' | 'monthly' | 'annual';
 const VIEWS: readonly View[] = ['daily', 'weekly', 'monthly', 'annual'];
@@ -132,9 +133,9 @@ export function TaskAnalyticsCard({ figures }: { figures: CompletionFigures }) {
       ) : chart ? (
         <>
           <div aria-hidden="true" style={{ height: 220 }}>
-            <ResponsiveContainer width="100%" height="100%" debounce={200}>
+            <ChartArea>
               {chart.drawing as React.ReactElement}
-            </ResponsiveContainer>
+            </ChartArea>
           </div>
           <ChartDataTable caption={title} rows={chart.rows} />
           {view !== 'weekly' && figures.totalCompleted === 0 ? <p className="text-espresso-soft">{t('taskAnalytics.noHistory')}</p> : null}

@@ -1,0 +1,107 @@
+// Opens the reports page of an account holding a year of sessions and measures, in the page, the time
+// from the end of the last session-rows response to the page's last DOM change (the charts committed),
+// and whether a long task (> 50 ms) ran after the rows arrived. Each load starts from a fresh page.
+
+import { startApp, uniqueEmail } from '../../../e2e/web/harness.mjs';
+import { summary } from '../mainThreadTrace.mjs';
+
+const RUNS = Number(process.env.RUNS ?? 7);
+const ROWS = Number(process.env.ROWS ?? 2000);
+const PASSWORD = 'correct-horse-1';
+const QUIET_MS = 1500;
+
+/** Installed before the page's own scripts: records the rows' arrival, long tasks and DOM changes. */
+function recorder() {
+  const record = { arrival: 0, longTasks: [], lastChange: 0 };
+  window.__reportsBench = record;
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) {
+      if (entry.name.includes('/rest/v1/focus_sessions')) record.arrival = Math.max(record.arrival, entry.responseEnd);
+    }
+  }).observe({ type: 'resource', buffered: true });
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) record.longTasks.push([entry.startTime, entry.startTime + entry.duration]);
+  }).observe({ type: 'longtask', buffered: true });
+  const watch = () =>
+    new MutationObserver(() => {
+      record.lastChange = performance.now();
+    }).observe(document.documentElement, { subtree: true, childList: true, attributes: true, characterData: true });
+  if (document.documentElement) watch();
+  else document.addEventListener('DOMContentLoaded', watch);
+}
+
+async function seed(app, email) {
+  const { anonKey } = await (await fetch(`${app.url}/config.json`)).json();
+  const auth = await (
+    await fetch(`${app.url}/auth/v1/token?grant_type=password`, {
+      method: 'POST',
+      headers: { apikey: anonKey, 'content-type': 'application/json' },
+      body: JSON.stringify({ email, password: PASSWORD }),
+    })
+  ).json();
+  const headers = { apikey: anonKey, authorization: `Bearer ${auth.access_token}`, 'content-type': 'application/json' };
+  const categories = await (await fetch(`${app.url}/rest/v1/categories?select=id`, { headers })).json();
+  const now = Date.now();
+  const types = ['pomodoro', 'pomodoro', 'timer', 'cycle', 'manual'];
+  const rows = Array.from({ length: ROWS }, (_, index) => {
+    // Spread over the last 365 days, at hours between 06:00 and 23:00, 15 to 90 minutes long.
+    const day = Math.floor((index * 365) / ROWS);
+    const start = new Date(now - day * 86_400_000);
+    start.setHours(6 + ((index * 7) % 18), (index * 13) % 60, 0, 0);
+    const minutes = 15 + ((index * 11) % 76);
+    return {
+      user_id: auth.user.id,
+      category_id: categories[index % categories.length].id,
+      session_type: types[index % types.length],
+      is_manual: types[index % types.length] === 'manual',
+      duration_minutes: minutes,
+      started_at: start.toISOString(),
+      ended_at: new Date(start.getTime() + minutes * 60_000).toISOString(),
+    };
+  });
+  for (let from = 0; from < rows.length; from += 500) {
+    const answer = await fetch(`${app.url}/rest/v1/focus_sessions`, { method: 'POST', headers, body: JSON.stringify(rows.slice(from, from + 500)) });
+    if (!answer.ok) throw new Error(`seeding failed: ${answer.status} ${await answer.text()}`);
+  }
+}
+
+const app = await startApp();
+try {
+  const first = await app.newPage();
+  const email = uniqueEmail();
+  await first.goto('/login?mode=signup');
+  await first.getByLabel('Display name').fill('Bench');
+  await first.getByLabel('Email').fill(email);
+  await first.getByLabel('Password').fill(PASSWORD);
+  await first.getByRole('button', { name: 'Create a free account' }).click();
+  await first.waitForURL((url) => url.pathname === '/app');
+  await seed(app, email);
+  const context = first.context();
+
+  const settled = [];
+  const longAfter = [];
+  for (let run = 0; run < RUNS + 1; run += 1) {
+    const page = await context.newPage();
+    await page.setViewportSize({ width: 1280, height: 900 });
+    await page.addInitScript(recorder);
+    await page.goto('/reports');
+    await page.locator('text=Session log').or(page.locator('text=SESSION LOG')).first().waitFor({ timeout: 60_000 });
+    // Wait until nothing has changed for QUIET_MS.
+    for (;;) {
+      const quietFor = await page.evaluate(() => performance.now() - window.__reportsBench.lastChange);
+      if (quietFor > QUIET_MS) break;
+      await page.waitForTimeout(200);
+    }
+    const record = await page.evaluate(() => window.__reportsBench);
+    await page.close();
+    if (run === 0) continue; // the first load fills the browser's caches
+    const pending = record.longTasks.filter(([, end]) => end > record.arrival);
+    settled.push(Math.max(record.lastChange, ...pending.map(([, end]) => end)) - record.arrival);
+    longAfter.push(pending.length === 0 ? 0 : Math.max(...pending.map(([start, end]) => end - Math.max(start, record.arrival))));
+  }
+  console.log(`[reports-page] ${ROWS} sessions over a year, the page opened on its default period`);
+  console.log(`  rows arrived → last change   ${summary(settled)} (target 300 ms)`);
+  console.log(`  longest task after arrival   ${summary(longAfter)} (a long task is over 50 ms)`);
+} finally {
+  await app.stop();
+}

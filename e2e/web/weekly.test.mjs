@@ -1,0 +1,117 @@
+// The weekly routine against a real server: an untimed activity is moved with the keyboard (lift, move,
+// drop) and the new order is stored and announced; the week grid shows each day's focused minutes from
+// the stored sessions, leaving out a session that starts at Sunday 23:59:30.
+
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { restAs, signedUpPage, startApp } from './harness.mjs';
+
+let app;
+before(async () => {
+  app = await startApp();
+});
+after(async () => {
+  await app?.stop();
+});
+
+/** Monday 00:00 of this week, local time, as the page counts weeks. */
+function mondayOfThisWeek() {
+  const monday = new Date();
+  monday.setHours(0, 0, 0, 0);
+  monday.setDate(monday.getDate() - ((monday.getDay() + 6) % 7));
+  return monday;
+}
+const todayWeekday = () => ((new Date().getDay() + 6) % 7) + 1;
+const at = (days, hours, minutes = 0, seconds = 0) => {
+  const date = mondayOfThisWeek();
+  date.setDate(date.getDate() + days);
+  date.setHours(hours, minutes, seconds, 0);
+  return date;
+};
+
+async function seedActivities(email, titles) {
+  const [{ id }] = await restAs(app, email, 'profiles?select=id');
+  await restAs(
+    app,
+    email,
+    'weekly_tasks',
+    { body: titles.map((title, position) => ({ user_id: id, title, day_of_week: todayWeekday(), position, target_minutes: 30 })) },
+  );
+  return id;
+}
+
+/** The stored titles by position, read again for up to 10 s until `first` leads (the save is async). */
+async function storedOrder(email, first) {
+  const until = Date.now() + 10_000;
+  for (;;) {
+    const titles = (await restAs(app, email, 'weekly_tasks?select=title,position&order=position.asc')).map((row) => row.title);
+    if (titles[0] === first || Date.now() > until) return titles;
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  }
+}
+
+describe('weekly routine', () => {
+  test('an activity moved with the keyboard is stored in its new place and announced', async () => {
+    const { page, email } = await signedUpPage(app);
+    await seedActivities(email, ['Read', 'Write', 'Review']);
+    await page.goto('/weekly-tasks');
+    const handle = page.getByRole('button', { name: 'Reorder activity — Review' });
+    await handle.waitFor();
+
+    // Each key waits for the drag's own announcement; the list listens for arrows a moment after the lift.
+    const said = (text, timeout) =>
+      page.locator('[aria-live]').filter({ hasText: text }).first().waitFor({ state: 'attached', timeout });
+    const moveUpTo = async (text) => {
+      for (let attempt = 1; ; attempt += 1) {
+        await page.keyboard.press('ArrowUp');
+        try {
+          return await said(text, 2000);
+        } catch (error) {
+          if (attempt === 5) throw error;
+        }
+      }
+    };
+    await handle.focus();
+    await page.keyboard.press('Space');
+    await said(/Review (is over|at) position 3\./);
+    await moveUpTo('Review is over position 2.');
+    await moveUpTo('Review is over position 1.');
+    await page.keyboard.press('Space');
+    await page.getByTestId('weekly-announcement').filter({ hasText: 'Review moved to position 1.' }).waitFor({ state: 'attached' });
+
+    const order = await storedOrder(email, 'Review');
+    assert.deepEqual(order, ['Review', 'Read', 'Write']);
+
+    await page.reload();
+    const titles = page.locator('[data-activity-id]');
+    await titles.first().waitFor();
+    assert.deepEqual(
+      (await titles.allTextContents()).map((text) => text.match(/Read|Write|Review/)?.[0]),
+      ['Review', 'Read', 'Write'],
+    );
+  });
+
+  test("the week grid shows each day's focused minutes from the stored sessions", async () => {
+    const { page, email } = await signedUpPage(app);
+    const [{ id }] = await restAs(app, email, 'profiles?select=id');
+    const session = (start, minutes) => ({
+      user_id: id,
+      session_type: 'pomodoro',
+      duration_minutes: minutes,
+      started_at: start.toISOString(),
+      ended_at: new Date(start.getTime() + minutes * 60_000).toISOString(),
+    });
+    await restAs(app, email, 'focus_sessions', { body: [
+      session(at(0, 9), 25),
+      session(at(0, 14), 50),
+      session(at(2, 23, 50), 20), // Wednesday, running past midnight: counted on the day it starts
+      session(at(6, 23, 59, 30), 1), // Sunday 23:59:30: outside the week's whole minutes
+      session(at(-1, 10), 45), // last Sunday
+    ] });
+    await page.goto('/weekly-tasks');
+    await page.getByRole('button', { name: 'Week View' }).click();
+    const shown = async (day) => (await page.getByTestId(`focused-${day}`).textContent()).split(' / ')[0];
+    await page.getByTestId('focused-1').filter({ hasText: /^1h 15m/ }).waitFor();
+    assert.deepEqual(await Promise.all([1, 2, 3, 4, 5, 6, 7].map(shown)), ['1h 15m', '0m', '20m', '0m', '0m', '0m', '0m']);
+  });
+});

@@ -1,0 +1,10 @@
+export type GlyphName = 'grip' | 'more' | 'play' | 'check' | 'clock' | 'chevron-down';
+export type GlyphSize = 10 | 12 | 13 | 16;
+
+/**
+ * A small line icon drawn by the stylesheet in the current text colour. One element and no SVG tree, for
+ * the icons of list rows that a page shows by the hundred; elsewhere the icon components are used.
+ */
+export function Glyph({ name, size }: { name: GlyphName; size: GlyphSize }) {
+  return <span aria-hidden="true" className={`dw-glyph dw-glyph-${size} dw-glyph-${name}`} />;
+}
