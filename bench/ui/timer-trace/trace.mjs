@@ -3,33 +3,19 @@
 
 import { writeFileSync } from 'node:fs';
 import { startApp, uniqueEmail } from '../../../e2e/web/harness.mjs';
+import { RENDERING, SCRIPTING, mainThreadEvents, timeIn } from '../mainThreadTrace.mjs';
 
 const TRACE_SECONDS = Number(process.env.TRACE_SECONDS ?? 20);
 const FADE_WAIT_MS = 17_000; // the session view hides its chrome after 15 s without input
 
-const SCRIPTING = new Set(['EvaluateScript', 'FunctionCall', 'TimerFire', 'EventDispatch', 'FireAnimationFrame', 'RunMicrotasks', 'V8.Execute']);
-const RENDERING = new Set(['UpdateLayoutTree', 'Layout', 'PrePaint', 'Paint', 'Layerize', 'UpdateLayer', 'CompositeLayers', 'RasterTask', 'Commit', 'PaintImage']);
-
-/** Sums complete ("X") events by kind on the renderer main thread, counting only outermost ones per kind. */
-function summarise(events) {
-  const main = events.find((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
-  const onMain = events.filter((e) => main && e.pid === main.pid && e.tid === main.tid && e.ph === 'X');
-  const sum = (kinds) => {
-    let total = 0;
-    let openUntil = 0;
-    for (const event of onMain.filter((e) => kinds.has(e.name)).sort((a, b) => a.ts - b.ts)) {
-      if (event.ts >= openUntil) {
-        total += event.dur ?? 0;
-        openUntil = event.ts + (event.dur ?? 0);
-      }
-    }
-    return total / 1000;
-  };
+/** Scripting and rendering milliseconds, paints, and the costliest event kinds of the main thread. */
+function summarise(trace) {
+  const onMain = mainThreadEvents(trace);
   const paints = onMain.filter((e) => e.name === 'Paint').length;
   const byName = new Map();
   for (const event of onMain) byName.set(event.name, (byName.get(event.name) ?? 0) + (event.dur ?? 0) / 1000);
   const top = [...byName].sort((a, b) => b[1] - a[1]).slice(0, 12);
-  return { scripting: sum(SCRIPTING), rendering: sum(RENDERING), paints, top };
+  return { scripting: timeIn(onMain, SCRIPTING), rendering: timeIn(onMain, RENDERING), paints, top };
 }
 
 const app = await startApp();
@@ -58,7 +44,7 @@ try {
   const raw = (await browser.stopTracing()).toString('utf8');
   if (process.env.TRACE_FILE) writeFileSync(process.env.TRACE_FILE, raw); // for chrome://tracing or a script
   const trace = JSON.parse(raw);
-  const { scripting, rendering, paints, top } = summarise(trace.traceEvents ?? trace);
+  const { scripting, rendering, paints, top } = summarise(trace);
   const per = (value) => (value / TRACE_SECONDS).toFixed(2);
   console.log(`running timer screen, ${TRACE_SECONDS} s traced in headless Chromium`);
   console.log(`  scripting  ${per(scripting)} ms/s`);
