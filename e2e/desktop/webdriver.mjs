@@ -10,7 +10,7 @@
 
 import { createServer } from 'node:net';
 import { rm } from 'node:fs/promises';
-import { hostBinary, hostEnvironment, sleep, spawnGroup, waitFor } from './harness.mjs';
+import { hostBinary, hostEnvironment, processesWith, sleep, spawnGroup, waitFor } from './harness.mjs';
 
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 
@@ -103,6 +103,8 @@ export async function startDrivenHost(server) {
       await call('DELETE', at('')).catch(() => {});
       await sleep(200);
       await driver.stop();
+      // The host is a single instance per session bus: the next test's host must not find this one.
+      await waitFor('the driven host to end', () => processesWith(home).length === 0, { timeoutMs: 30_000 });
       await rm(home, { recursive: true, force: true });
     },
   };
