@@ -4,7 +4,7 @@
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { restAs, signedUpPage as signedUpPageOf, startApp } from './harness.mjs';
+import { keyboardDrag, restAs, signedUpPage as signedUpPageOf, startApp } from './harness.mjs';
 
 let app;
 before(async () => {
@@ -123,20 +123,7 @@ describe('study cycles', () => {
     await dialog.waitFor({ state: 'detached' });
 
     const handle = page.getByRole('button', { name: 'Reorder subject or step — Walk' });
-    // Each key waits for the drag's own announcement. The list starts listening for arrow keys a moment
-    // after the pick-up, so an arrow pressed before that does nothing and is pressed again.
-    const said = (text, timeout) =>
-      page.locator('[aria-live]').filter({ hasText: text }).first().waitFor({ state: 'attached', timeout });
-    const moveUpTo = async (text) => {
-      for (let attempt = 1; ; attempt += 1) {
-        await page.keyboard.press('ArrowUp');
-        try {
-          return await said(text, 2000);
-        } catch (error) {
-          if (attempt === 5) throw error;
-        }
-      }
-    };
+    const { said, moveUpTo } = keyboardDrag(page);
     await handle.focus();
     await page.keyboard.press('Space');
     await said(/Walk (is over|at) position 3\./);

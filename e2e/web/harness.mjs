@@ -221,3 +221,25 @@ export async function restAs(app, email, path, { method, body } = {}) {
   if (response.status >= 300) throw new Error(`REST ${writing ? 'write' : 'read'} of ${path} failed: ${await response.text()}`);
   return response.json();
 }
+
+/**
+ * A keyboard drag in a reorderable list, step by step: `said(text)` waits for the drag's own
+ * announcement; `moveUpTo(text)` presses ArrowUp until that announcement comes. The list starts
+ * listening for arrow keys a moment after the pick-up, so an arrow pressed before that does nothing
+ * and is pressed again (five times at most).
+ */
+export function keyboardDrag(page) {
+  const said = (text, timeout) =>
+    page.locator('[aria-live]').filter({ hasText: text }).first().waitFor({ state: 'attached', timeout });
+  const moveUpTo = async (text) => {
+    for (let attempt = 1; ; attempt += 1) {
+      await page.keyboard.press('ArrowUp');
+      try {
+        return await said(text, 2000);
+      } catch (error) {
+        if (attempt === 5) throw error;
+      }
+    }
+  };
+  return { said, moveUpTo };
+}

@@ -4,7 +4,7 @@
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { restAs, signedUpPage, startApp } from './harness.mjs';
+import { keyboardDrag, restAs, signedUpPage, startApp } from './harness.mjs';
 
 let app;
 before(async () => {
@@ -58,19 +58,7 @@ describe('weekly routine', () => {
     const handle = page.getByRole('button', { name: 'Reorder activity — Review' });
     await handle.waitFor();
 
-    // Each key waits for the drag's own announcement; the list listens for arrows a moment after the lift.
-    const said = (text, timeout) =>
-      page.locator('[aria-live]').filter({ hasText: text }).first().waitFor({ state: 'attached', timeout });
-    const moveUpTo = async (text) => {
-      for (let attempt = 1; ; attempt += 1) {
-        await page.keyboard.press('ArrowUp');
-        try {
-          return await said(text, 2000);
-        } catch (error) {
-          if (attempt === 5) throw error;
-        }
-      }
-    };
+    const { said, moveUpTo } = keyboardDrag(page);
     await handle.focus();
     await page.keyboard.press('Space');
     await said(/Review (is over|at) position 3\./);

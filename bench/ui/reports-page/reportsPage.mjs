@@ -2,12 +2,11 @@
 // from the end of the last session-rows response to the page's last DOM change (the charts committed),
 // and whether a long task (> 50 ms) ran after the rows arrived. Each load starts from a fresh page.
 
-import { startApp, uniqueEmail } from '../../../e2e/web/harness.mjs';
+import { restAs, signedUpPage, startApp } from '../../../e2e/web/harness.mjs';
 import { summary } from '../mainThreadTrace.mjs';
 
 const RUNS = Number(process.env.RUNS ?? 7);
 const ROWS = Number(process.env.ROWS ?? 2000);
-const PASSWORD = 'correct-horse-1';
 const QUIET_MS = 1500;
 
 /** Installed before the page's own scripts: records the rows' arrival, long tasks and DOM changes. */
@@ -31,16 +30,8 @@ function recorder() {
 }
 
 async function seed(app, email) {
-  const { anonKey } = await (await fetch(`${app.url}/config.json`)).json();
-  const auth = await (
-    await fetch(`${app.url}/auth/v1/token?grant_type=password`, {
-      method: 'POST',
-      headers: { apikey: anonKey, 'content-type': 'application/json' },
-      body: JSON.stringify({ email, password: PASSWORD }),
-    })
-  ).json();
-  const headers = { apikey: anonKey, authorization: `Bearer ${auth.access_token}`, 'content-type': 'application/json' };
-  const categories = await (await fetch(`${app.url}/rest/v1/categories?select=id`, { headers })).json();
+  const [{ id: userId }] = await restAs(app, email, 'profiles?select=id');
+  const categories = await restAs(app, email, 'categories?select=id');
   const now = Date.now();
   const types = ['pomodoro', 'pomodoro', 'timer', 'cycle', 'manual'];
   const rows = Array.from({ length: ROWS }, (_, index) => {
@@ -50,7 +41,7 @@ async function seed(app, email) {
     start.setHours(6 + ((index * 7) % 18), (index * 13) % 60, 0, 0);
     const minutes = 15 + ((index * 11) % 76);
     return {
-      user_id: auth.user.id,
+      user_id: userId,
       category_id: categories[index % categories.length].id,
       session_type: types[index % types.length],
       is_manual: types[index % types.length] === 'manual',
@@ -60,21 +51,13 @@ async function seed(app, email) {
     };
   });
   for (let from = 0; from < rows.length; from += 500) {
-    const answer = await fetch(`${app.url}/rest/v1/focus_sessions`, { method: 'POST', headers, body: JSON.stringify(rows.slice(from, from + 500)) });
-    if (!answer.ok) throw new Error(`seeding failed: ${answer.status} ${await answer.text()}`);
+    await restAs(app, email, 'focus_sessions', { body: rows.slice(from, from + 500) });
   }
 }
 
 const app = await startApp();
 try {
-  const first = await app.newPage();
-  const email = uniqueEmail();
-  await first.goto('/login?mode=signup');
-  await first.getByLabel('Display name').fill('Bench');
-  await first.getByLabel('Email').fill(email);
-  await first.getByLabel('Password').fill(PASSWORD);
-  await first.getByRole('button', { name: 'Create a free account' }).click();
-  await first.waitForURL((url) => url.pathname === '/app');
+  const { page: first, email } = await signedUpPage(app);
   await seed(app, email);
   const context = first.context();
 

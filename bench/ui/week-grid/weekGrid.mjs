@@ -5,45 +5,29 @@
 // 2. 50 untimed activities in today's list: a keyboard drag (Space, then arrow presses, then Escape),
 //    the scripting of each arrow press from its key event up to the next one.
 
-import { startApp, uniqueEmail } from '../../../e2e/web/harness.mjs';
+import { restAs, signedUpPage, startApp } from '../../../e2e/web/harness.mjs';
 import { RENDERING, SCRIPTING, TRACE_CATEGORIES, mainThreadEvents, markInstants, summary, timeIn } from '../mainThreadTrace.mjs';
 
 const RUNS = Number(process.env.RUNS ?? 15);
 const WEEK_COUNT = 200;
 const DAY_COUNT = 50;
 const DRAG_STEPS = Number(process.env.DRAG_STEPS ?? 40);
-const PASSWORD = 'correct-horse-1';
 
 /** Today's weekday as the app numbers it (Monday 1 … Sunday 7). */
 const todayWeekday = () => ((new Date().getDay() + 6) % 7) + 1;
 
+/** A new account's page (1280×900) and e-mail, signed up through the form. */
 async function signUp(app) {
-  const page = await app.newPage();
+  const { page, email } = await signedUpPage(app);
   await page.setViewportSize({ width: 1280, height: 900 });
-  const email = uniqueEmail();
-  await page.goto('/login?mode=signup');
-  await page.getByLabel('Display name').fill('Bench');
-  await page.getByLabel('Email').fill(email);
-  await page.getByLabel('Password').fill(PASSWORD);
-  await page.getByRole('button', { name: 'Create a free account' }).click();
-  await page.waitForURL((url) => url.pathname === '/app');
   return { page, email };
 }
 
+/** Inserts the rows `rowsFor(userId, categoryIds)` makes into the account's weekly activities. */
 async function seed(app, email, rowsFor) {
-  const { anonKey } = await (await fetch(`${app.url}/config.json`)).json();
-  const auth = await (
-    await fetch(`${app.url}/auth/v1/token?grant_type=password`, {
-      method: 'POST',
-      headers: { apikey: anonKey, 'content-type': 'application/json' },
-      body: JSON.stringify({ email, password: PASSWORD }),
-    })
-  ).json();
-  const headers = { apikey: anonKey, authorization: `Bearer ${auth.access_token}`, 'content-type': 'application/json' };
-  const categories = await (await fetch(`${app.url}/rest/v1/categories?select=id`, { headers })).json();
-  const rows = rowsFor(auth.user.id, categories.map((c) => c.id));
-  const answer = await fetch(`${app.url}/rest/v1/weekly_tasks`, { method: 'POST', headers, body: JSON.stringify(rows) });
-  if (!answer.ok) throw new Error(`seeding failed: ${answer.status} ${await answer.text()}`);
+  const [{ id }] = await restAs(app, email, 'profiles?select=id');
+  const categories = await restAs(app, email, 'categories?select=id');
+  await restAs(app, email, 'weekly_tasks', { body: rowsFor(id, categories.map((c) => c.id)) });
 }
 
 const weekRows = (userId, categories) =>
