@@ -20,7 +20,7 @@ vi.mock('../contexts/auth/AuthContext', () => ({
     goalConfig: { mode: 'fixed', fixedMinutes: 240, weeklyMinutes: {} },
   }),
 }));
-vi.mock('../contexts/timer/useTimer', () => ({ useTimer: () => h.timer }));
+vi.mock('../contexts/timer/useTimer', () => ({ useTimerStatus: () => h.timer }));
 vi.mock('../components/layout/LayoutContext', () => ({ useLayout: () => ({ onOpenSettings: h.openSettings, zenActive: false }) }));
 vi.mock('../contexts/weekly/useWeeklyActivities', () => ({ useWeeklyActivities: () => ({ tasks: h.activities, loading: false }) }));
 vi.mock('../contexts/weekly/useDailyTasks', () => ({

@@ -13,7 +13,7 @@ import { useAuth } from '../contexts/auth/AuthContext';
 import { displayName } from '../contexts/auth/identity';
 import { useTranslation } from '../contexts/LanguageContext';
 import { useSessionList } from '../contexts/sessions/useSessionList';
-import { useTimer } from '../contexts/timer/useTimer';
+import { useTimerStatus } from '../contexts/timer/useTimer';
 import { useDailyTasks } from '../contexts/weekly/useDailyTasks';
 import { useWeeklyActivities } from '../contexts/weekly/useWeeklyActivities';
 import { upcomingActivityOccurrences, type WeeklyActivity } from '../data/weeklyActivityRules';
@@ -30,7 +30,7 @@ export default function HomePage() {
   const navigate = useNavigate();
   const { user, profile, goalConfig } = useAuth();
   const { onOpenSettings } = useLayout();
-  const timer = useTimer();
+  const timer = useTimerStatus();
   const [since] = useState(() => new Date(Date.now() - SESSION_WINDOW_MS));
   const sessionList = useSessionList({ from: since });
   const weekly = useWeeklyActivities();

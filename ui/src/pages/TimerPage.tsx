@@ -7,18 +7,22 @@ import { modeLabelKey } from '../timer/timerLabels';
 import {
   isInProgress,
   pickCompletionScreen,
-  progressInput,
+  progressFlags,
   type ScreenCompletion,
 } from '../components/timer/timerPageState';
 import { useCategoryNamer } from '../components/timer/useCategoryName';
 import { useTranslation } from '../contexts/LanguageContext';
 import type { StopAndSaveResult } from '../contexts/timer/timerTypes';
-import { useTimer } from '../contexts/timer/useTimer';
+import { hasElapsedTime, useTimerClockSelector, useTimerStatus } from '../contexts/timer/useTimer';
 
-/** The timer page at "/timer": configure, run, and see the end of a focus session. */
+/**
+ * The timer page at "/timer": configure, run, and see the end of a focus session. It follows the timer's
+ * status only; the running seconds reach the ring and its clock alone.
+ */
 export default function TimerPage() {
   const t = useTranslation();
-  const timer = useTimer();
+  const timer = useTimerStatus();
+  const hasElapsed = useTimerClockSelector(hasElapsedTime);
   const nameOf = useCategoryNamer();
   const [screenCompletion, setScreenCompletion] = useState<ScreenCompletion | null>(null);
 
@@ -33,7 +37,7 @@ export default function TimerPage() {
     );
   }, []);
 
-  const inProgress = isInProgress(progressInput(timer));
+  const inProgress = isInProgress(progressFlags(timer, hasElapsed));
 
   const sessionView = timer.mode === 'pomodoro' ? timer.pomodoroSession.isVisible : inProgress;
   const completion = pickCompletionScreen(

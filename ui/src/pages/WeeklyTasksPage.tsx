@@ -13,7 +13,7 @@ import { TaskDeleteDialog } from '../components/reorder/TaskDeleteDialog';
 import { useTranslation } from '../contexts/LanguageContext';
 import { useAuth } from '../contexts/auth/AuthContext';
 import { useSessionList } from '../contexts/sessions/useSessionList';
-import { useTimer } from '../contexts/timer/useTimer';
+import { useTimerStatus } from '../contexts/timer/useTimer';
 import { useWeeklyActivities } from '../contexts/weekly/useWeeklyActivities';
 import { goalMinutesForDate } from '../data/goalConfig';
 import { activitiesOfDay, mergeUntimedOrder, type WeeklyActivity } from '../data/weeklyActivityRules';
@@ -26,7 +26,7 @@ export { TaskRow } from '../components/weekly/TaskRow';
 export default function WeeklyTasksPage() {
   const t = useTranslation();
   const navigate = useNavigate();
-  const timer = useTimer();
+  const timer = useTimerStatus();
   const { goalConfig } = useAuth();
   const store = useWeeklyActivities();
   const [bounds] = useState(() => weekBounds(new Date()));

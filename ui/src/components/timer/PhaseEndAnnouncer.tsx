@@ -1,12 +1,12 @@
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from '../../contexts/LanguageContext';
-import { useTimer } from '../../contexts/timer/useTimer';
+import { useTimerStatus } from '../../contexts/timer/useTimer';
 import { phaseEndAnnouncement, type AnnouncementState } from './phaseEndAnnouncement';
 
 /** A polite live region that says once when a phase or session ends; the clock itself stays silent. */
 export function PhaseEndAnnouncer() {
   const t = useTranslation();
-  const timer = useTimer();
+  const timer = useTimerStatus();
   const [message, setMessage] = useState('');
   const state: AnnouncementState = {
     status: timer.pomodoroSession.status,

@@ -4,11 +4,17 @@ import { useTranslation } from '../../contexts/LanguageContext';
 import { useCategories } from '../../contexts/categories/useCategories';
 import { usePictureInPicture } from '../../contexts/pip/usePictureInPicture';
 import type { StopAndSaveResult } from '../../contexts/timer/timerTypes';
-import { useTimer } from '../../contexts/timer/useTimer';
+import {
+  hasElapsedTime,
+  useTimer,
+  useTimerClockSelector,
+  useTimerClockSource,
+  useTimerStatus,
+} from '../../contexts/timer/useTimer';
 import { CategoryBadge } from '../categories/CategoryBadge';
 import { LayoutContext } from '../layout/LayoutContext';
 import { primaryActionLabelKey } from './floatingContent';
-import { ProgressRing } from './ProgressRing';
+import { ProgressRing, type ProgressRingProps } from './ProgressRing';
 import type { ScreenCompletion } from './timerPageState';
 import { progressInput, ringProgress } from './timerPageState';
 import { modeLabelKey, phaseLabelKey } from '../../timer/timerLabels';
@@ -25,10 +31,22 @@ export interface SessionViewProps {
   onExit: () => void;
 }
 
+/**
+ * The ring with its clock: the only part of the session view that follows the running seconds, so a
+ * running timer re-renders this and nothing else once a second.
+ */
+function LiveProgressRing(props: Omit<ProgressRingProps, 'fraction' | 'seconds'>) {
+  const timer = useTimer();
+  const seconds = timer.mode === 'pomodoro' ? timer.secondsLeft : timer.stopwatchDisplaySeconds;
+  return <ProgressRing {...props} fraction={ringProgress(progressInput(timer))} seconds={seconds} />;
+}
+
 /** The timer page while a session is under way. */
 export function SessionView({ onCountComplete, onExit }: SessionViewProps) {
   const t = useTranslation();
-  const timer = useTimer();
+  const timer = useTimerStatus();
+  const clockSource = useTimerClockSource();
+  const hasElapsed = useTimerClockSelector(hasElapsedTime);
   const { categories } = useCategories();
   const floating = usePictureInPicture();
   const zen = useContext(LayoutContext)?.zenActive ?? false;
@@ -46,7 +64,7 @@ export function SessionView({ onCountComplete, onExit }: SessionViewProps) {
 
   const { mode, pomodoroSession: session } = timer;
   const pomodoro = mode === 'pomodoro';
-  const partUsed = pomodoro ? timer.phaseUsed : timer.secondsElapsed > 0;
+  const partUsed = pomodoro ? timer.phaseUsed : hasElapsed;
   const category = categories.find((item) => item.id === timer.categoryId) ?? null;
 
   let label = t(modeLabelKey(mode));
@@ -69,7 +87,7 @@ export function SessionView({ onCountComplete, onExit }: SessionViewProps) {
 
   const canComplete = pomodoro
     ? timer.phase === 'work' && (timer.isRunning || partUsed)
-    : timer.isRunning || timer.secondsElapsed > 0;
+    : timer.isRunning || hasElapsed;
   const canSkipBreak = pomodoro && SKIP_BREAK.has(session.status);
   const canRestart = !pomodoro || (session.status !== 'focus_complete' && session.status !== 'break_complete');
 
@@ -81,14 +99,13 @@ export function SessionView({ onCountComplete, onExit }: SessionViewProps) {
     }
     const completion: ScreenCompletion = {
       origin: mode,
-      seconds: timer.secondsElapsed,
+      seconds: clockSource.getClock().secondsElapsed,
       taskTitle: timer.activeTaskTitle,
       categoryId: timer.categoryId,
     };
     onCountComplete(completion, timer.stopAndSaveStopwatch());
   };
 
-  const clock = pomodoro ? timer.secondsLeft : timer.stopwatchDisplaySeconds;
   const currentSession = Math.min(session.currentSession, session.totalSessions);
   const zenHidden = zen ? 'pointer-events-none opacity-0' : 'opacity-100';
 
@@ -120,19 +137,13 @@ export function SessionView({ onCountComplete, onExit }: SessionViewProps) {
         </button>
       </header>
 
-      <ProgressRing
-        fraction={ringProgress(progressInput(timer))}
-        isBreak={pomodoro && timer.phase !== 'work'}
-        dimmed={!timer.isRunning && partUsed}
-        label={label}
-        seconds={clock}
-      >
+      <LiveProgressRing isBreak={pomodoro && timer.phase !== 'work'} dimmed={!timer.isRunning && partUsed} label={label}>
         {pomodoro && (
           <span className="dw-label-meta text-espresso-soft">
             {`${t('timer.session')} ${currentSession} / ${session.totalSessions}`}
           </span>
         )}
-      </ProgressRing>
+      </LiveProgressRing>
 
       <div className="flex flex-col items-center gap-2 text-center">
         {timer.activeTaskTitle && <p className="font-bold text-espresso">{timer.activeTaskTitle}</p>}

@@ -10,15 +10,7 @@ import { fakeTimer, type FakeTimerOverrides } from './testing/fakeTimer';
 import { category, renderTimerUi } from './testing/renderTimerUi';
 
 const timer: { current: TimerContextValue } = { current: fakeTimer() };
-vi.mock('../../contexts/timer/useTimer', async () => {
-  const { useRenderCount } = await import('./testing/renderTimerUi');
-  return {
-    useTimer: () => {
-      useRenderCount();
-      return timer.current;
-    },
-  };
-});
+vi.mock('../../contexts/timer/useTimer', async () => (await import('./testing/fakeTimerHooks')).fakeTimerHooks(() => timer.current));
 
 const CATEGORIES = [category('c1', 'Guitar')];
 const CYCLE_DONE = { completed: 4, total: 4, focusMinutes: 200 };

@@ -10,19 +10,7 @@ import { category, here, renderTimerUi } from './testing/renderTimerUi';
 import { TimerShellBridge } from './TimerShellBridge';
 
 const timer: { current: TimerContextValue } = { current: fakeTimer() };
-vi.mock('../../contexts/timer/useTimer', async () => {
-  const { useRenderCount } = await import('./testing/renderTimerUi');
-  return {
-    useTimer: () => {
-      useRenderCount();
-      return timer.current;
-    },
-    useTimerStatus: () => {
-      useRenderCount();
-      return timer.current;
-    },
-  };
-});
+vi.mock('../../contexts/timer/useTimer', async () => (await import('./testing/fakeTimerHooks')).fakeTimerHooks(() => timer.current));
 
 /** What the layout shell does with the bridge's values on a page other than the timer. */
 function ShellSidebar() {

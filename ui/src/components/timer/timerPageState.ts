@@ -3,6 +3,7 @@ import type {
   SessionCompletion,
   TimerContextValue,
   TimerMode,
+  TimerStatusValue,
 } from '../../contexts/timer/timerTypes';
 
 /** The timer page's own record of a count-mode session finished with Complete. */
@@ -40,11 +41,29 @@ export function progressInput(timer: TimerContextValue): ProgressInput {
   };
 }
 
+/** What decides whether a session is under way; none of it changes with the running seconds. */
+export interface ProgressFlags {
+  mode: TimerMode;
+  isRunning: boolean;
+  phaseUsed: boolean;
+  /** A count mode has elapsed time. */
+  hasElapsed: boolean;
+  freeCountdownTarget: number | null;
+}
+
+export function progressFlags(
+  timer: Pick<TimerStatusValue, 'mode' | 'isRunning' | 'phaseUsed' | 'freeCountdownTarget'>,
+  hasElapsed: boolean,
+): ProgressFlags {
+  const { mode, isRunning, phaseUsed, freeCountdownTarget } = timer;
+  return { mode, isRunning, phaseUsed, hasElapsed, freeCountdownTarget };
+}
+
 /** Running, or part of the phase used, or a count mode with elapsed time or a countdown target. */
-export function isInProgress(input: ProgressInput): boolean {
+export function isInProgress(input: ProgressFlags): boolean {
   if (input.isRunning) return true;
   if (input.mode === 'pomodoro') return input.phaseUsed;
-  return input.secondsElapsed > 0 || input.freeCountdownTarget !== null;
+  return input.hasElapsed || input.freeCountdownTarget !== null;
 }
 
 /** The ring's fraction, bounded to 0..1; null draws no arc (free mode and count-ups). */

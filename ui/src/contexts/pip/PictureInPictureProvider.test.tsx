@@ -8,15 +8,7 @@ import { PictureInPictureProvider, UNSUPPORTED_NOTICE_MS } from './PictureInPict
 import { usePictureInPicture } from './usePictureInPicture';
 
 const timer: { current: TimerContextValue } = { current: fakeTimer() };
-vi.mock('../timer/useTimer', async () => {
-  const { useRenderCount } = await import('../../components/timer/testing/renderTimerUi');
-  return {
-    useTimer: () => {
-      useRenderCount();
-      return timer.current;
-    },
-  };
-});
+vi.mock('../timer/useTimer', async () => (await import('../../components/timer/testing/fakeTimerHooks')).fakeTimerHooks(() => timer.current));
 
 function Probe() {
   const floating = usePictureInPicture();

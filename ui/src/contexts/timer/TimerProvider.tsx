@@ -7,7 +7,7 @@ import { deriveStatus } from '../../timer/derivedStatus';
 import { stopwatchDisplaySeconds } from '../../timer/sessionView';
 import { TimerEngine, browserEnvironment } from '../../timer/timerEngine';
 import { createUserStorage } from '../../timer/timerStorage';
-import { TimerClockContext, TimerContext, TimerStatusContext } from './timerContext';
+import { TimerClockContext, TimerClockSourceContext, TimerContext, TimerStatusContext } from './timerContext';
 import type { TimerClockValue, TimerContextValue, TimerStatusValue } from './timerTypes';
 
 /**
@@ -47,7 +47,6 @@ export function TimerProvider({ children }: { children: ReactNode }) {
   }, [timer, categories]);
 
   const shape = useSyncExternalStore(timer.subscribe, timer.getShape);
-  const clock = useSyncExternalStore(timer.subscribeClock, timer.getClock);
 
   const status = useMemo<TimerStatusValue>(() => {
     const derived = deriveStatus(shape);
@@ -100,17 +99,39 @@ export function TimerProvider({ children }: { children: ReactNode }) {
     };
   }, [shape, timer]);
 
+  return (
+    <TimerClockSourceContext.Provider value={timer}>
+      <TimerStatusContext.Provider value={status}>
+        <TimerClockProviders timer={timer} status={status}>
+          {children}
+        </TimerClockProviders>
+      </TimerStatusContext.Provider>
+    </TimerClockSourceContext.Provider>
+  );
+}
+
+/**
+ * The live seconds. Only this follows the clock store, so a running clock re-renders it and the readers
+ * of the clock, not the provider above with its services.
+ */
+function TimerClockProviders({
+  timer,
+  status,
+  children,
+}: {
+  timer: TimerEngine;
+  status: TimerStatusValue;
+  children: ReactNode;
+}) {
+  const clock = useSyncExternalStore(timer.subscribeClock, timer.getClock);
+  const { mode, freeCountdownTarget } = status;
   const clockValue = useMemo<TimerClockValue>(
     () => ({
       secondsLeft: clock.secondsLeft,
       secondsElapsed: clock.secondsElapsed,
-      stopwatchDisplaySeconds: stopwatchDisplaySeconds({
-        mode: shape.mode,
-        freeCountdownTarget: shape.freeCountdownTarget,
-        secondsElapsed: clock.secondsElapsed,
-      }),
+      stopwatchDisplaySeconds: stopwatchDisplaySeconds({ mode, freeCountdownTarget, secondsElapsed: clock.secondsElapsed }),
     }),
-    [clock, shape.mode, shape.freeCountdownTarget],
+    [clock, mode, freeCountdownTarget],
   );
 
   const full = useMemo<TimerContextValue>(
@@ -123,10 +144,8 @@ export function TimerProvider({ children }: { children: ReactNode }) {
   );
 
   return (
-    <TimerStatusContext.Provider value={status}>
-      <TimerClockContext.Provider value={clockValue}>
-        <TimerContext.Provider value={full}>{children}</TimerContext.Provider>
-      </TimerClockContext.Provider>
-    </TimerStatusContext.Provider>
+    <TimerClockContext.Provider value={clockValue}>
+      <TimerContext.Provider value={full}>{children}</TimerContext.Provider>
+    </TimerClockContext.Provider>
   );
 }

@@ -1,5 +1,12 @@
-import { useContext } from 'react';
-import { TimerClockContext, TimerContext, TimerStatusContext } from './timerContext';
+import { useCallback, useContext, useSyncExternalStore } from 'react';
+import type { EngineClock } from '../../timer/engineState';
+import {
+  TimerClockContext,
+  TimerClockSourceContext,
+  TimerContext,
+  TimerStatusContext,
+  type TimerClockSource,
+} from './timerContext';
 import type { TimerClockValue, TimerContextValue, TimerStatusValue } from './timerTypes';
 
 /** The whole timer service, live seconds included: re-renders once per second while a clock runs. */
@@ -22,3 +29,23 @@ export function useTimerClock(): TimerClockValue {
   if (!value) throw new Error('useTimerClock must be used within TimerProvider');
   return value;
 }
+
+/** The engine's clock store: read the seconds at the moment they are needed (a click) without following them. */
+export function useTimerClockSource(): TimerClockSource {
+  const value = useContext(TimerClockSourceContext);
+  if (!value) throw new Error('useTimerClockSource must be used within TimerProvider');
+  return value;
+}
+
+/**
+ * A value derived from the live seconds that re-renders its reader only when the value itself changes
+ * (e.g. "has any time elapsed"), not on every second. `select` must return a primitive.
+ */
+export function useTimerClockSelector<T extends string | number | boolean | null>(select: (clock: EngineClock) => T): T {
+  const source = useTimerClockSource();
+  const read = useCallback(() => select(source.getClock()), [select, source]);
+  return useSyncExternalStore(source.subscribeClock, read);
+}
+
+/** Any time of the current count-mode session has elapsed. */
+export const hasElapsedTime = (clock: EngineClock): boolean => clock.secondsElapsed > 0;

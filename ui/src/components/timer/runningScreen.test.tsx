@@ -1,0 +1,78 @@
+import { act } from '@testing-library/react';
+import { MemoryRouter } from 'react-router';
+import { afterEach, beforeEach, expect, it, vi } from 'vitest';
+import { ThemeProvider } from '../../contexts/ThemeContext';
+import { category, mountTimer } from '../../contexts/timer/timerHarness';
+import TimerPage from '../../pages/TimerPage';
+
+vi.mock('../../contexts/auth/AuthContext', () => ({ useAuth: () => ({ user: { id: 'u1' } }) }));
+
+// Every part of the screen except the ring's clock reads texts, so renders of the page, the session view,
+// the header or the buttons show up as calls to the language hook.
+const textReaders = vi.hoisted(() => ({ renders: 0 }));
+vi.mock('../../contexts/LanguageContext', async (importOriginal) => {
+  const original = await importOriginal<typeof import('../../contexts/LanguageContext')>();
+  return {
+    ...original,
+    useTranslation: () => {
+      textReaders.renders += 1;
+      return original.useTranslation();
+    },
+  };
+});
+
+// The running timer screen with the real engine: once a second only the ring and its clock render and
+// change in the document; the page, the header, the labels and the buttons are left as they are.
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.setSystemTime(Date.UTC(2026, 11, 16, 9, 0, 0, 0));
+  vi.spyOn(document, 'hasFocus').mockReturnValue(true);
+  Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'visible' });
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+function describeTarget(record: MutationRecord): string {
+  const node = record.target;
+  const element = node instanceof Element ? node : node.parentElement;
+  if (element?.closest('[role="timer"]')) return 'clock';
+  if (element?.closest('[data-testid="ring-arc"]')) return `arc:${record.attributeName}`;
+  return `${element?.tagName.toLowerCase()}:${record.type}:${record.attributeName ?? ''}`;
+}
+
+it.each(['pomodoro', 'stopwatch'] as const)('a running %s renders and changes only the ring and its clock each second', (mode) => {
+  const app = mountTimer({
+    categories: [category('c1', 'Work')],
+    children: (
+      <ThemeProvider>
+        <MemoryRouter initialEntries={['/timer']}>
+          <TimerPage />
+        </MemoryRouter>
+      </ThemeProvider>
+    ),
+  });
+  app.run((timer) => {
+    timer.setCategoryId('c1');
+    if (mode === 'stopwatch') timer.startFreeCountdown(25, { autoStart: true });
+    else timer.start();
+  });
+  app.advance(1_500);
+
+  const changed: string[] = [];
+  const observer = new MutationObserver((records) => changed.push(...records.map(describeTarget)));
+  observer.observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
+  const clock = () => document.querySelector('[role="timer"]')?.textContent;
+  const before = clock();
+  const rendersBefore = textReaders.renders;
+  app.advance(3_000);
+  expect(textReaders.renders - rendersBefore).toBe(0);
+  act(() => observer.takeRecords().forEach((record) => changed.push(describeTarget(record))));
+  observer.disconnect();
+
+  expect(clock()).not.toBe(before);
+  expect(new Set(changed)).toEqual(new Set(['clock', 'arc:stroke-dashoffset']));
+});
