@@ -27,6 +27,13 @@ const SOAK_MINUTES = Number(process.env.BENCH_SOAK_MINUTES ?? 0);
 const SOAK_EVERY_MINUTES = Number(process.env.BENCH_SOAK_EVERY ?? 5);
 const TICKS_PER_SECOND = 100; // USER_HZ on Linux
 const WEBKIT_ENV = { WEBKIT_DISABLE_DMABUF_RENDERER: '1' };
+/** BENCH_APP_ENV="NAME=value ..." adds variables to the app's environment only (to try engine settings). */
+const APP_ENV = Object.fromEntries(
+  (process.env.BENCH_APP_ENV ?? '')
+    .split(/\s+/)
+    .filter(Boolean)
+    .map((pair) => [pair.slice(0, pair.indexOf('=')), pair.slice(pair.indexOf('=') + 1)]),
+);
 
 // ----- processes ---------------------------------------------------------------------------------
 
@@ -190,7 +197,7 @@ function printCpu(title, cpu, target) {
 async function main() {
   const bare = startBare();
   const server = await startServer();
-  const host = await startHost(server, { extraEnv: WEBKIT_ENV });
+  const host = await startHost(server, { extraEnv: { ...WEBKIT_ENV, ...APP_ENV } });
   try {
     const user = await server.createConfirmedUser('bench');
     const steps = windowSteps({ host, palette: await defaultPalette() });

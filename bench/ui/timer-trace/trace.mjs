@@ -18,6 +18,49 @@ function summarise(trace) {
   return { scripting: timeIn(onMain, SCRIPTING), rendering: timeIn(onMain, RENDERING), paints, top };
 }
 
+/** With TRACE_PROFILE=1: the page's JavaScript by self time over the same window, from a sampling profile. */
+async function printJsProfile(page) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
+  await cdp.send('Profiler.start');
+  await cdp.send('HeapProfiler.enable');
+  await cdp.send('HeapProfiler.startSampling', { samplingInterval: 1024, includeObjectsCollectedByMajorGC: true, includeObjectsCollectedByMinorGC: true });
+  await page.waitForTimeout(TRACE_SECONDS * 1000);
+  const { profile } = await cdp.send('Profiler.stop');
+  const { profile: heap } = await cdp.send('HeapProfiler.stopSampling');
+  const interval = (profile.endTime - profile.startTime) / profile.samples.length / 1000; // ms per sample
+  const hits = new Map();
+  for (const id of profile.samples) hits.set(id, (hits.get(id) ?? 0) + 1);
+  const bySite = new Map();
+  for (const node of profile.nodes) {
+    const { functionName, url, lineNumber } = node.callFrame;
+    if (['(idle)', '(program)', '(root)'].includes(functionName)) continue;
+    const site = `${functionName || '(anonymous)'} ${url.split('/').pop()}:${lineNumber}`;
+    bySite.set(site, (bySite.get(site) ?? 0) + (hits.get(node.id) ?? 0) * interval);
+  }
+  const total = [...bySite.values()].reduce((a, b) => a + b, 0);
+  console.log(`page JavaScript, ${TRACE_SECONDS} s sampled: ${(total / TRACE_SECONDS).toFixed(2)} ms/s`);
+  for (const [site, ms] of [...bySite].sort((a, b) => b[1] - a[1]).slice(0, 25)) {
+    console.log(`  ${(ms / TRACE_SECONDS).toFixed(3)} ms/s  ${site}`);
+  }
+  // Where the allocations come from (sampled, bytes still live or collected since the start).
+  const bytes = new Map();
+  const walk = (node, path) => {
+    const { functionName, url, lineNumber } = node.callFrame;
+    const site = `${functionName || '(anonymous)'} ${url.split('/').pop()}:${lineNumber}`;
+    const self = node.selfSize ?? 0;
+    if (self) bytes.set(site, (bytes.get(site) ?? 0) + self);
+    for (const child of node.children ?? []) walk(child, path);
+  };
+  walk(heap.head, '');
+  const allocated = [...bytes.values()].reduce((a, b) => a + b, 0);
+  console.log(`sampled allocation sites still in the profile: ${(allocated / 1024).toFixed(0)} KiB`);
+  for (const [site, size] of [...bytes].sort((a, b) => b[1] - a[1]).slice(0, 15)) {
+    console.log(`  ${(size / 1024).toFixed(1)} KiB  ${site}`);
+  }
+}
+
 const app = await startApp();
 try {
   const page = await app.newPage();
@@ -34,6 +77,13 @@ try {
   await page.mouse.move(5, 795);
   await page.waitForTimeout(FADE_WAIT_MS);
 
+  if (process.env.TRACE_PROFILE) await printJsProfile(page);
+  else await traceAndPrint(page);
+} finally {
+  await app.stop();
+}
+
+async function traceAndPrint(page) {
   const browser = page.context().browser();
   // A kept trace also records where each timer was set (stacks cost time, so only then).
   const stacks = process.env.TRACE_FILE ? ['disabled-by-default-devtools.timeline.stack'] : [];
@@ -52,6 +102,4 @@ try {
   console.log(`  together   ${per(scripting + rendering)} ms/s (target <= 1 ms/s)`);
   console.log(`  paints     ${per(paints)} /s (one shown second: 1 /s)`);
   if (process.env.TRACE_DETAIL) for (const [name, ms] of top) console.log(`    ${name.padEnd(28)} ${per(ms)} ms/s`);
-} finally {
-  await app.stop();
 }

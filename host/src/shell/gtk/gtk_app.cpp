@@ -219,6 +219,10 @@ int onCommandLine(GApplication* application, GApplicationCommandLine* commandLin
 int runApplication(int argc, char** argv, const AppOptions& options) {
   // The DMA-BUF renderer blanks windows on some GPUs and costs memory; the user's choice wins.
   setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", /*overwrite=*/0);
+  // The web process inherits this environment. Its script engine's optimising compiler tiers cost
+  // about 11 MiB and a compiler thread's work for a page that changes a few small things a second;
+  // the interpreter and the baseline compiler run this UI well. The user's choice wins here too.
+  setenv("JSC_useDFGJIT", "0", /*overwrite=*/0);
   g_set_prgname("veltumo");
   g_set_application_name(kProductName);
 

@@ -1,17 +1,15 @@
 #include "shell/gtk/status_notifier_item.h"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <libdbusmenu-glib/client.h>
 #include <libdbusmenu-glib/menuitem.h>
 #include <libdbusmenu-glib/server.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 #include <utility>
 
-#include "shell/gtk/app_icon.h"
+#include "shell/gtk/app_icon_pixmaps.h"
 
 namespace veltumo {
 
@@ -76,44 +74,14 @@ gint dbusmenuIdOf(const std::string& id, std::size_t position) {
   return 100 + static_cast<gint>(position);
 }
 
-// The icon as SNI pixmaps: ARGB32 in network byte order, in a few sizes.
+// The icon as SNI pixmaps: ARGB32 in network byte order, in a few sizes (drawn at build time).
 GVariant* drawIcon() {
   GVariantBuilder pixmaps;
   g_variant_builder_init(&pixmaps, G_VARIANT_TYPE("a(iiay)"));
-  for (int size : {22, 32, 64}) {
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("svg", nullptr);
-    if (loader == nullptr) {
-      break;
-    }
-    gdk_pixbuf_loader_set_size(loader, size, size);
-    const bool loaded =
-        gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(kAppIconSvg),
-                                std::strlen(kAppIconSvg), nullptr) &&
-        gdk_pixbuf_loader_close(loader, nullptr);
-    GdkPixbuf* pixbuf = loaded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-    if (pixbuf != nullptr && gdk_pixbuf_get_has_alpha(pixbuf) &&
-        gdk_pixbuf_get_n_channels(pixbuf) == 4) {
-      const int width = gdk_pixbuf_get_width(pixbuf);
-      const int height = gdk_pixbuf_get_height(pixbuf);
-      const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-      const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
-      GByteArray* argb = g_byte_array_sized_new(static_cast<guint>(width * height * 4));
-      for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-          const guchar* p = pixels + y * stride + x * 4;
-          const guchar out[4] = {p[3], p[0], p[1], p[2]};
-          g_byte_array_append(argb, out, 4);
-        }
-      }
-      GBytes* bytes = g_byte_array_free_to_bytes(argb);
-      g_variant_builder_add(&pixmaps, "(ii@ay)", width, height,
-                            g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes, TRUE));
-      g_bytes_unref(bytes);
-    }
-    if (!loaded) {
-      gdk_pixbuf_loader_close(loader, nullptr);
-    }
-    g_object_unref(loader);
+  for (const AppIconPixmap& pixmap : kAppIconPixmaps) {
+    const gsize bytes = static_cast<gsize>(pixmap.size) * static_cast<gsize>(pixmap.size) * 4;
+    g_variant_builder_add(&pixmaps, "(ii@ay)", pixmap.size, pixmap.size,
+                          g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, pixmap.argb, bytes, 1));
   }
   return g_variant_ref_sink(g_variant_builder_end(&pixmaps));
 }

@@ -1,5 +1,5 @@
 import { createContext, useCallback, useContext, useState } from 'react';
-import { useTimer } from '../../contexts/timer/useTimer';
+import { useTimerStatus } from '../../contexts/timer/useTimer';
 
 export interface PlannedActivityCompletion {
   /** Marks a planned (weekly) activity completed or not; provided by the weekly activities service. */
@@ -15,7 +15,7 @@ export const PlannedActivityCompletionContext = createContext<PlannedActivityCom
 
 /** The two decisions of the planned-focus completion, shared by the timer page and the floating window. */
 export function usePlannedCompletionActions() {
-  const { queueCompletion, dismissQueueCompletion } = useTimer();
+  const { queueCompletion, dismissQueueCompletion } = useTimerStatus();
   const { setTaskCompleted } = useContext(PlannedActivityCompletionContext);
   const [busy, setBusy] = useState(false);
   const [failed, setFailed] = useState(false);
