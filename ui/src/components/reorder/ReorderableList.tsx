@@ -1,5 +1,4 @@
 import {
-  closestCenter,
   DndContext,
   type DragEndEvent,
   type Modifier,
@@ -13,6 +12,7 @@ import {
 } from '@dnd-kit/sortable';
 import { CSS } from '@dnd-kit/utilities';
 import { memo, useCallback, useMemo, type ReactNode } from 'react';
+import { closestCenterOfKeptRects } from './dragGeometry';
 import { useDragAccessibility, useReorderSensors } from './dragSettings';
 import type { HandleProps } from './ReorderHandle';
 
@@ -97,7 +97,7 @@ export function ReorderableList<T extends { id: string }>({
   return (
     <DndContext
       sensors={sensors}
-      collisionDetection={closestCenter}
+      collisionDetection={closestCenterOfKeptRects}
       modifiers={modifiers}
       accessibility={accessibility}
       onDragEnd={onDragEnd}

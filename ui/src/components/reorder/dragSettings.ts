@@ -8,16 +8,16 @@ import {
   type ScreenReaderInstructions,
   type UniqueIdentifier,
 } from '@dnd-kit/core';
-import { sortableKeyboardCoordinates } from '@dnd-kit/sortable';
 import { useMemo } from 'react';
 import { useTranslation } from '../../contexts/LanguageContext';
+import { keptRectsKeyboardCoordinates } from './dragGeometry';
 
 /** Pointer after 6 px of movement; touch after a 180 ms press that moved at most 6 px; keyboard on the handle. */
 export function useReorderSensors() {
   return useSensors(
     useSensor(MouseSensor, { activationConstraint: { distance: 6 } }),
     useSensor(TouchSensor, { activationConstraint: { delay: 180, tolerance: 6 } }),
-    useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
+    useSensor(KeyboardSensor, { coordinateGetter: keptRectsKeyboardCoordinates }),
   );
 }
 

@@ -1,4 +1,4 @@
-import { closestCenter, DndContext, useDroppable, type DragEndEvent, type UniqueIdentifier } from '@dnd-kit/core';
+import { DndContext, useDroppable, type DragEndEvent, type UniqueIdentifier } from '@dnd-kit/core';
 import { SortableContext, useSortable, verticalListSortingStrategy } from '@dnd-kit/sortable';
 import { CSS } from '@dnd-kit/utilities';
 import { Plus } from 'lucide-react';
@@ -7,6 +7,7 @@ import { useTranslation } from '../../contexts/LanguageContext';
 import { activitiesOfDay, splitTimedActivities, type WeeklyActivity } from '../../data/weeklyActivityRules';
 import { CategoryBadge } from '../categories/CategoryBadge';
 import { Glyph } from '../icons/Glyph';
+import { closestCenterOfKeptRects } from '../reorder/dragGeometry';
 import { useDragAccessibility, useReorderSensors } from '../reorder/dragSettings';
 import { ReorderHandle, type HandleProps } from '../reorder/ReorderHandle';
 import { TaskActionsMenu } from '../reorder/TaskActionsMenu';
@@ -71,7 +72,7 @@ export function WeekGrid({ activities, activeId, today, focusedMinutes, goalMinu
   return (
     <DndContext
       sensors={sensors}
-      collisionDetection={closestCenter}
+      collisionDetection={closestCenterOfKeptRects}
       accessibility={accessibility}
       onDragOver={({ over }) => setOverDay(dayOfTarget(over?.id))}
       onDragCancel={() => setOverDay(null)}
