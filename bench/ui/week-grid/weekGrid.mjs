@@ -5,6 +5,7 @@
 // 2. 50 untimed activities in today's list: a keyboard drag (Space, then arrow presses, then Escape),
 //    the scripting of each arrow press from its key event up to the next one.
 
+import { writeFile } from 'node:fs/promises';
 import { restAs, signedUpPage, startApp } from '../../../e2e/web/harness.mjs';
 import { RENDERING, SCRIPTING, TRACE_CATEGORIES, mainThreadEvents, markInstants, summary, timeIn } from '../mainThreadTrace.mjs';
 
@@ -137,6 +138,9 @@ async function keyboardDrag(app) {
   await seed(app, email, dayRows);
   await page.goto('/weekly-tasks');
   await page.locator('[data-activity-id]').nth(DAY_COUNT - 1).waitFor();
+  // The page's other reads (sessions, goals) land before the drag, not during its first steps.
+  await page.waitForLoadState('networkidle');
+  await page.waitForTimeout(500);
   const handle = page.locator('[data-reorder-handle]').first();
   await handle.focus();
   const profiler = process.env.PROFILE ? await startProfiler(page) : null;
@@ -157,7 +161,11 @@ async function keyboardDrag(app) {
   console.log(`[week-grid] keyboard drag in a day of ${DAY_COUNT} activities, per arrow press`);
   console.log(`  scripting  ${summary(steps)} (target p95 4 ms)`);
   if (process.env.DETAIL) printDetail(events, keys[1], keys[keys.length - 1], steps.length);
-  if (profiler) printProfile([(await profiler.send('Profiler.stop')).profile], steps.length);
+  if (profiler) {
+    const { profile } = await profiler.send('Profiler.stop');
+    if (process.env.PROFILE !== '1') await writeFile(process.env.PROFILE, JSON.stringify(profile));
+    printProfile([profile], steps.length);
+  }
   await page.close();
 }
 

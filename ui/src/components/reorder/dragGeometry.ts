@@ -7,15 +7,17 @@ import {
   type DroppableContainer,
   type KeyboardCoordinateGetter,
 } from '@dnd-kit/core';
-import { hasSortableData } from '@dnd-kit/sortable';
+import { hasSortableData, type SortingStrategy } from '@dnd-kit/sortable';
 
 /*
  * The toolkit's droppable rectangles work out `left` and `top` on every read from the scroll offsets of
  * each scrollable ancestor, and reading a scroll offset brings the page's layout up to date first. A
- * collision pass over a long list reads them a hundred times, right after a step has moved an entry, so
- * every step paid for a forced style and layout pass inside the script. A rectangle's position is read
- * once here and kept until something scrolls (the toolkit makes new rectangles whenever it measures again,
- * so a kept position never outlives its measurement).
+ * collision pass over a long list reads them a hundred times, and the sorting strategy of every entry a
+ * few more, on passes that follow a commit, so every step paid for forced style and layout passes inside
+ * the script. A rectangle's position is read once here and kept until a scroll event says the page moved
+ * under it. A drag step that scrolls the page itself (the keyboard's, or the auto-scroller's) is seen one
+ * frame later, when its scroll event comes: the target changes then. The toolkit makes new rectangles
+ * whenever it measures again, so a kept position never outlives its measurement.
  */
 
 interface Position {
@@ -40,6 +42,34 @@ function positionOf(rect: ClientRect): Position {
   const fresh = { epoch: scrollEpoch, left: rect.left, top: rect.top };
   positions.set(rect, fresh);
   return fresh;
+}
+
+interface KeptRects {
+  epoch: number;
+  rects: ClientRect[];
+}
+
+const keptLists = new WeakMap<ClientRect[], KeptRects>();
+
+/** A list's rectangles as plain copies at their kept positions (one copy per list, shared by its entries). */
+function keptRects(rects: ClientRect[]): ClientRect[] {
+  const known = keptLists.get(rects);
+  if (known && known.epoch === scrollEpoch) return known.rects;
+  const copies = rects.map((rect) => {
+    if (!rect) return rect;
+    const { left, top } = positionOf(rect);
+    return { left, top, width: rect.width, height: rect.height, right: left + rect.width, bottom: top + rect.height };
+  });
+  keptLists.set(rects, { epoch: scrollEpoch, rects: copies });
+  return copies;
+}
+
+/**
+ * A sorting strategy (how far each entry slides aside) working on kept positions: every entry of the list
+ * runs it on every step, and the toolkit's strategies read the live rectangles several times each.
+ */
+export function withKeptRects(strategy: SortingStrategy): SortingStrategy {
+  return (args) => strategy({ ...args, rects: keptRects(args.rects) });
 }
 
 const byValue = (a: Collision, b: Collision) => (a.data?.value as number) - (b.data?.value as number);

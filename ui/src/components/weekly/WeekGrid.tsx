@@ -7,7 +7,7 @@ import { useTranslation } from '../../contexts/LanguageContext';
 import { activitiesOfDay, splitTimedActivities, type WeeklyActivity } from '../../data/weeklyActivityRules';
 import { CategoryBadge } from '../categories/CategoryBadge';
 import { Glyph } from '../icons/Glyph';
-import { closestCenterOfKeptRects } from '../reorder/dragGeometry';
+import { closestCenterOfKeptRects, withKeptRects } from '../reorder/dragGeometry';
 import { useDragAccessibility, useReorderSensors } from '../reorder/dragSettings';
 import { ReorderHandle, type HandleProps } from '../reorder/ReorderHandle';
 import { TaskActionsMenu } from '../reorder/TaskActionsMenu';
@@ -17,6 +17,7 @@ import { CompletionBox } from './CompletionBox';
 import { WEEKDAY_FULL_KEYS } from './weekdayKeys';
 
 const DAY_AREA = 'day-area:';
+const KEPT_VERTICAL_STRATEGY = withKeptRects(verticalListSortingStrategy);
 
 export interface WeekGridProps extends ActivityRowActions {
   activities: WeeklyActivity[];
@@ -122,7 +123,7 @@ function DayDropArea({ day, ids, disabled, highlighted, children }: { day: numbe
   const t = useTranslation();
   const { setNodeRef, isOver } = useDroppable({ id: `${DAY_AREA}${day}`, disabled });
   return (
-    <SortableContext items={ids} strategy={verticalListSortingStrategy} disabled={disabled}>
+    <SortableContext items={ids} strategy={KEPT_VERTICAL_STRATEGY} disabled={disabled}>
       <ul
         ref={setNodeRef}
         data-drop-day={day}
