@@ -126,6 +126,7 @@ async function weekGridSwitches(app) {
       const session = await startProfiler(page);
       await timeSwitch('Week View', WEEK_COUNT, 'profiled');
       profiles.push((await session.send('Profiler.stop')).profile);
+      if (process.env.PROFILE !== '1') await writeFile(`${process.env.PROFILE}.switch-${run}`, JSON.stringify(profiles.at(-1)));
       await timeSwitch('Focus on Day', 1, 'profiled');
     }
     printProfile(profiles, RUNS);
