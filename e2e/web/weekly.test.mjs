@@ -1,6 +1,7 @@
 // The weekly routine against a real server: an untimed activity is moved with the keyboard (lift, move,
-// drop) and the new order is stored and announced; the week grid shows each day's focused minutes from
-// the stored sessions, leaving out a session that starts at Sunday 23:59:30.
+// drop), with the mouse (inside its day, and in the week grid to another day) and by touch (only after
+// the press has been held), and the new order is stored and announced; the week grid shows each day's
+// focused minutes from the stored sessions, leaving out a session that starts at Sunday 23:59:30.
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
@@ -29,15 +30,34 @@ const at = (days, hours, minutes = 0, seconds = 0) => {
   return date;
 };
 
-async function seedActivities(email, titles) {
+async function seedActivities(email, titles, day = todayWeekday()) {
   const [{ id }] = await restAs(app, email, 'profiles?select=id');
   await restAs(
     app,
     email,
     'weekly_tasks',
-    { body: titles.map((title, position) => ({ user_id: id, title, day_of_week: todayWeekday(), position, target_minutes: 30 })) },
+    { body: titles.map((title, position) => ({ user_id: id, title, day_of_week: day, position, target_minutes: 30 })) },
   );
   return id;
+}
+
+const centreOf = async (locator) => {
+  const box = await locator.boundingBox();
+  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+};
+
+/**
+ * Presses the mouse on `handle`, moves it past the 6 px the drag needs to start, then in small steps until
+ * the centre of the handle's row (`row`) lies on `target`, and lets go.
+ */
+async function mouseDrag(page, handle, row, target) {
+  const start = await centreOf(handle);
+  const rowCentre = await centreOf(row);
+  await page.mouse.move(start.x, start.y);
+  await page.mouse.down();
+  await page.mouse.move(start.x, start.y - 10, { steps: 2 });
+  await page.mouse.move(target.x - (rowCentre.x - start.x), target.y - (rowCentre.y - start.y), { steps: 15 });
+  await page.mouse.up();
 }
 
 /** The stored titles by position, read again for up to 10 s until `first` leads (the save is async). */
@@ -77,6 +97,70 @@ describe('weekly routine', () => {
       (await titles.allTextContents()).map((text) => text.match(/Read|Write|Review/)?.[0]),
       ['Review', 'Read', 'Write'],
     );
+  });
+
+  test('an activity dragged with the mouse is stored in its new place, inside its day and on another day', async () => {
+    const { page, email } = await signedUpPage(app);
+    await seedActivities(email, ['Read', 'Write', 'Review']);
+    await page.goto('/weekly-tasks');
+    const handle = page.getByRole('button', { name: 'Reorder activity — Review' });
+    await handle.waitFor();
+    const row = (title) => page.locator('[data-activity-id]', { hasText: title });
+
+    await mouseDrag(page, handle, row('Review'), await centreOf(row('Read')));
+    await page.getByTestId('weekly-announcement').filter({ hasText: 'Review moved to position 1.' }).waitFor({ state: 'attached' });
+    assert.deepEqual(await storedOrder(email, 'Review'), ['Review', 'Read', 'Write']);
+
+    // In the week grid, Write leaves today for the empty drop area of another day.
+    const otherDay = (todayWeekday() % 7) + 1;
+    const otherDayName = ['MONDAY', 'TUESDAY', 'WEDNESDAY', 'THURSDAY', 'FRIDAY', 'SATURDAY', 'SUNDAY'][otherDay - 1];
+    await page.getByRole('button', { name: 'Week View' }).click();
+    const area = page.locator(`[data-drop-day="${otherDay}"]`);
+    await area.waitFor();
+    await mouseDrag(page, page.getByRole('button', { name: 'Reorder activity — Write' }), row('Write'), await centreOf(area));
+    await page
+      .getByTestId('weekly-announcement')
+      .filter({ hasText: `Write moved to ${otherDayName}, position 1.` })
+      .waitFor({ state: 'attached' });
+    const stored = await restAs(app, email, 'weekly_tasks?select=title,day_of_week,position&order=day_of_week.asc,position.asc');
+    assert.deepEqual(
+      stored.map((activity) => [activity.title, activity.day_of_week, activity.position]),
+      [
+        ['Review', todayWeekday(), 0],
+        ['Read', todayWeekday(), 1],
+        ['Write', otherDay, 0],
+      ].sort((a, b) => a[1] - b[1] || a[2] - b[2]),
+    );
+    await area.locator('[data-activity-id]', { hasText: 'Write' }).waitFor();
+  });
+
+  test('a touch drag starts only once the press has been held, and its drop is stored', async () => {
+    const { page, email } = await signedUpPage(app);
+    await seedActivities(email, ['Read', 'Write', 'Review']);
+    await page.goto('/weekly-tasks');
+    const handle = page.getByRole('button', { name: 'Reorder activity — Review' });
+    await handle.waitFor();
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 1 });
+    const touch = (type, point) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: point ? [point] : [] });
+    const slide = async (from, dy) => {
+      for (let step = 1; step <= 10; step += 1) await touch('touchMove', { x: from.x, y: from.y + (dy * step) / 10 });
+      await touch('touchEnd');
+    };
+    const start = await centreOf(handle);
+    const rowHeight = (await centreOf(page.locator('[data-activity-id]', { hasText: 'Review' }))).y -
+      (await centreOf(page.locator('[data-activity-id]', { hasText: 'Write' }))).y;
+
+    // A swipe that moves at once is no drag: it would have put Review first.
+    await touch('touchStart', start);
+    await slide(start, -2 * rowHeight);
+    // Held still past the press delay, the same finger movement drags: one place up.
+    await touch('touchStart', start);
+    await page.waitForTimeout(400);
+    await slide(start, -rowHeight);
+
+    await page.getByTestId('weekly-announcement').filter({ hasText: 'Review moved to position 2.' }).waitFor({ state: 'attached' });
+    assert.deepEqual(await storedOrder(email, 'Read'), ['Read', 'Review', 'Write']);
   });
 
   test("the week grid shows each day's focused minutes from the stored sessions", async () => {

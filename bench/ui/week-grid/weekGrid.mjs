@@ -5,6 +5,7 @@
 // 2. 50 untimed activities in today's list: a keyboard drag (Space, then arrow presses, then Escape),
 //    the scripting of each arrow press from its key event up to the next one.
 
+import { writeFile } from 'node:fs/promises';
 import { restAs, signedUpPage, startApp } from '../../../e2e/web/harness.mjs';
 import { RENDERING, SCRIPTING, TRACE_CATEGORIES, mainThreadEvents, markInstants, summary, timeIn } from '../mainThreadTrace.mjs';
 
@@ -118,6 +119,18 @@ async function weekGridSwitches(app) {
   console.log(`[week-grid] week grid → day view`);
   console.log(`  scripting  ${summary(cost('to-day', SCRIPTING))}`);
   console.log(`  drawn      ${summary(toDay)}`);
+  if (process.env.PROFILE) {
+    // Profiled apart from the traced runs: the profiler's own cost stays out of the figures above.
+    const profiles = [];
+    for (let run = 0; run < RUNS; run += 1) {
+      const session = await startProfiler(page);
+      await timeSwitch('Week View', WEEK_COUNT, 'profiled');
+      profiles.push((await session.send('Profiler.stop')).profile);
+      if (process.env.PROFILE !== '1') await writeFile(`${process.env.PROFILE}.switch-${run}`, JSON.stringify(profiles.at(-1)));
+      await timeSwitch('Focus on Day', 1, 'profiled');
+    }
+    printProfile(profiles, RUNS);
+  }
   await page.close();
 }
 
@@ -126,8 +139,12 @@ async function keyboardDrag(app) {
   await seed(app, email, dayRows);
   await page.goto('/weekly-tasks');
   await page.locator('[data-activity-id]').nth(DAY_COUNT - 1).waitFor();
+  // The page's other reads (sessions, goals) land before the drag, not during its first steps.
+  await page.waitForLoadState('networkidle');
+  await page.waitForTimeout(500);
   const handle = page.locator('[data-reorder-handle]').first();
   await handle.focus();
+  const profiler = process.env.PROFILE ? await startProfiler(page) : null;
   const trace = await traced(page, async () => {
     await page.keyboard.press('Space');
     await page.waitForTimeout(300);
@@ -145,7 +162,57 @@ async function keyboardDrag(app) {
   console.log(`[week-grid] keyboard drag in a day of ${DAY_COUNT} activities, per arrow press`);
   console.log(`  scripting  ${summary(steps)} (target p95 4 ms)`);
   if (process.env.DETAIL) printDetail(events, keys[1], keys[keys.length - 1], steps.length);
+  if (profiler) {
+    const { profile } = await profiler.send('Profiler.stop');
+    if (process.env.PROFILE !== '1') await writeFile(process.env.PROFILE, JSON.stringify(profile));
+    printProfile([profile], steps.length);
+  }
   await page.close();
+}
+
+/** PROFILE=1: a sampling CPU profile (best read on a build without minification). */
+async function startProfiler(page) {
+  const session = await page.context().newCDPSession(page);
+  await session.send('Profiler.enable');
+  await session.send('Profiler.setSamplingInterval', { interval: 50 });
+  await session.send('Profiler.start');
+  return session;
+}
+
+/** The functions with the most self time, and the most time including what they call, per step or run. */
+function printProfile(profiles, count) {
+  const self = new Map();
+  const total = new Map();
+  const nameOf = (node) => `${node.callFrame.functionName || '(anonymous)'} ${node.callFrame.url.split('/').pop()}:${node.callFrame.lineNumber + 1}`;
+  for (const profile of profiles) addProfile(profile, nameOf, self, total);
+  const top = (map, title) => {
+    console.log(`    ${title}`);
+    for (const [name, ms] of [...map].sort((a, b) => b[1] - a[1]).slice(0, 25)) {
+      console.log(`      ${(ms / count).toFixed(2).padStart(6)} ms  ${name}`);
+    }
+  };
+  top(self, 'self time');
+  top(total, 'total time (with what it calls)');
+}
+
+function addProfile(profile, nameOf, self, total) {
+  const byId = new Map(profile.nodes.map((node) => [node.id, node]));
+  const parent = new Map();
+  for (const node of profile.nodes) for (const child of node.children ?? []) parent.set(child, node.id);
+  const gaps = profile.timeDeltas;
+  profile.samples.forEach((id, index) => {
+    const ms = (gaps[index + 1] ?? 0) / 1000;
+    const node = byId.get(id);
+    if (['(idle)', '(program)', '(root)'].includes(node.callFrame.functionName)) return;
+    self.set(nameOf(node), (self.get(nameOf(node)) ?? 0) + ms);
+    const seen = new Set();
+    for (let at = id; at !== undefined; at = parent.get(at)) {
+      const name = nameOf(byId.get(at));
+      if (seen.has(name)) continue;
+      seen.add(name);
+      total.set(name, (total.get(name) ?? 0) + ms);
+    }
+  });
 }
 
 /** DETAIL=1: the costliest event kinds between two instants (nested ones included), per step. */

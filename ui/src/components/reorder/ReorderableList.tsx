@@ -1,5 +1,4 @@
 import {
-  closestCenter,
   DndContext,
   type DragEndEvent,
   type Modifier,
@@ -13,6 +12,7 @@ import {
 } from '@dnd-kit/sortable';
 import { CSS } from '@dnd-kit/utilities';
 import { memo, useCallback, useMemo, type ReactNode } from 'react';
+import { closestCenterOfKeptRects, withKeptRects } from './dragGeometry';
 import { useDragAccessibility, useReorderSensors } from './dragSettings';
 import type { HandleProps } from './ReorderHandle';
 
@@ -41,6 +41,9 @@ export interface ReorderableListProps<T extends { id: string }> {
   strategy?: 'vertical' | 'rect';
   modifiers?: Modifier[];
 }
+
+const KEPT_VERTICAL_STRATEGY = withKeptRects(verticalListSortingStrategy);
+const KEPT_RECT_STRATEGY = withKeptRects(rectSortingStrategy);
 
 /** The entries with the dragged one moved from its index to the target's; null when nothing moves. */
 export function reorderedItems<T extends { id: string }>(
@@ -97,14 +100,14 @@ export function ReorderableList<T extends { id: string }>({
   return (
     <DndContext
       sensors={sensors}
-      collisionDetection={closestCenter}
+      collisionDetection={closestCenterOfKeptRects}
       modifiers={modifiers}
       accessibility={accessibility}
       onDragEnd={onDragEnd}
     >
       <SortableContext
         items={items.map((item) => item.id)}
-        strategy={strategy === 'rect' ? rectSortingStrategy : verticalListSortingStrategy}
+        strategy={strategy === 'rect' ? KEPT_RECT_STRATEGY : KEPT_VERTICAL_STRATEGY}
         disabled={disabled}
       >
         <ul className={className}>

@@ -8,16 +8,20 @@ import {
   type ScreenReaderInstructions,
   type UniqueIdentifier,
 } from '@dnd-kit/core';
-import { sortableKeyboardCoordinates } from '@dnd-kit/sortable';
 import { useMemo } from 'react';
 import { useTranslation } from '../../contexts/LanguageContext';
+import { keptRectsKeyboardCoordinates } from './dragGeometry';
 
-/** Pointer after 6 px of movement; touch after a 180 ms press that moved at most 6 px; keyboard on the handle. */
+/**
+ * Pointer after 6 px of movement; touch after a 180 ms press that moved at most 6 px; keyboard on the
+ * handle. A keyboard step that leaves the middle of the window scrolls the page at once: a smooth scroll
+ * sends a dozen scroll events, and each made the whole drag draw again.
+ */
 export function useReorderSensors() {
   return useSensors(
     useSensor(MouseSensor, { activationConstraint: { distance: 6 } }),
     useSensor(TouchSensor, { activationConstraint: { delay: 180, tolerance: 6 } }),
-    useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
+    useSensor(KeyboardSensor, { coordinateGetter: keptRectsKeyboardCoordinates, scrollBehavior: 'auto' }),
   );
 }
 

@@ -1,4 +1,4 @@
-import { closestCenter, DndContext, useDroppable, type DragEndEvent, type UniqueIdentifier } from '@dnd-kit/core';
+import { DndContext, useDroppable, type DragEndEvent, type UniqueIdentifier } from '@dnd-kit/core';
 import { SortableContext, useSortable, verticalListSortingStrategy } from '@dnd-kit/sortable';
 import { CSS } from '@dnd-kit/utilities';
 import { Plus } from 'lucide-react';
@@ -7,6 +7,7 @@ import { useTranslation } from '../../contexts/LanguageContext';
 import { activitiesOfDay, splitTimedActivities, type WeeklyActivity } from '../../data/weeklyActivityRules';
 import { CategoryBadge } from '../categories/CategoryBadge';
 import { Glyph } from '../icons/Glyph';
+import { closestCenterOfKeptRects, withKeptRects } from '../reorder/dragGeometry';
 import { useDragAccessibility, useReorderSensors } from '../reorder/dragSettings';
 import { ReorderHandle, type HandleProps } from '../reorder/ReorderHandle';
 import { TaskActionsMenu } from '../reorder/TaskActionsMenu';
@@ -16,6 +17,7 @@ import { CompletionBox } from './CompletionBox';
 import { WEEKDAY_FULL_KEYS } from './weekdayKeys';
 
 const DAY_AREA = 'day-area:';
+const KEPT_VERTICAL_STRATEGY = withKeptRects(verticalListSortingStrategy);
 
 export interface WeekGridProps extends ActivityRowActions {
   activities: WeeklyActivity[];
@@ -71,7 +73,7 @@ export function WeekGrid({ activities, activeId, today, focusedMinutes, goalMinu
   return (
     <DndContext
       sensors={sensors}
-      collisionDetection={closestCenter}
+      collisionDetection={closestCenterOfKeptRects}
       accessibility={accessibility}
       onDragOver={({ over }) => setOverDay(dayOfTarget(over?.id))}
       onDragCancel={() => setOverDay(null)}
@@ -121,7 +123,7 @@ function DayDropArea({ day, ids, disabled, highlighted, children }: { day: numbe
   const t = useTranslation();
   const { setNodeRef, isOver } = useDroppable({ id: `${DAY_AREA}${day}`, disabled });
   return (
-    <SortableContext items={ids} strategy={verticalListSortingStrategy} disabled={disabled}>
+    <SortableContext items={ids} strategy={KEPT_VERTICAL_STRATEGY} disabled={disabled}>
       <ul
         ref={setNodeRef}
         data-drop-day={day}
