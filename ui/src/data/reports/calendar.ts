@@ -1,4 +1,5 @@
 import { localDayKey, localMidnight } from '../../contexts/sessions/dayKey';
+import { daysFromCivil, daysInMonth } from './civilDays';
 
 // Local-calendar arithmetic. Days are stepped with the calendar (setDate), never by adding 24 hours,
 // so that the 23- and 25-hour days of a daylight-saving change stay one day each.
@@ -28,8 +29,9 @@ const twoDigitsAt = (text: string, index: number): number => digitAt(text, index
 /**
  * The common shape of stored instants, read without the general date parser (the figures read two per
  * row, and `Date.parse` is most of their cost): "YYYY-MM-DD[T ]hh:mm:ss[.fraction]" with "Z", "±hh",
- * "±hhmm" or "±hh:mm". Anything else (and days past the 28th, hour 24 or years before 1000, where the
- * general parser's own rules apply) answers null and goes to `Date.parse`, which gives the same instants.
+ * "±hhmm" or "±hh:mm". Anything else (and days past the month's end, hour 24 or years before 1000, where
+ * each engine's general parser has its own rules) answers null and goes to `Date.parse`, which gives the
+ * same instants.
  */
 function parseUtcInstant(text: string): number | null {
   if (text.length < 20 || text[4] !== '-' || text[7] !== '-' || text[13] !== ':' || text[16] !== ':') return null;
@@ -40,9 +42,8 @@ function parseUtcInstant(text: string): number | null {
   const hour = twoDigitsAt(text, 11);
   const minute = twoDigitsAt(text, 14);
   const second = twoDigitsAt(text, 17);
-  if (!(year >= 1000 && month >= 1 && month <= 12 && day >= 1 && day <= 28 && hour <= 23 && minute <= 59 && second <= 59)) {
-    return null;
-  }
+  if (!(year >= 1000 && month >= 1 && month <= 12 && day >= 1 && hour <= 23 && minute <= 59 && second <= 59)) return null;
+  if (day > 28 && day > daysInMonth(year, month)) return null;
   let index = 19;
   let millis = 0;
   if (text[index] === '.') {
@@ -63,7 +64,8 @@ function parseUtcInstant(text: string): number | null {
     if (!(hours <= 23 && minutes <= 59)) return null;
     offsetMinutes = (sign === '+' ? 1 : -1) * (hours * 60 + minutes);
   } else return null;
-  return Date.UTC(year, month - 1, day, hour, minute, second, millis) - offsetMinutes * MINUTE_MS;
+  const seconds = daysFromCivil(year, month, day) * 86_400 + hour * 3600 + minute * 60 + second;
+  return seconds * 1000 + millis - offsetMinutes * MINUTE_MS;
 }
 
 export function startOfDay(instant: Date | number): Date {

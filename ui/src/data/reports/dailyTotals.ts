@@ -1,18 +1,32 @@
 import type { GoalConfig } from '../types';
 import { goalMinutesForDate } from '../goalConfig';
 import { addDays, dayKey, daysBetween, localMidnight } from './calendar';
+import { dayKeyOfDay } from './civilDays';
 import { listTimes, type SessionTimes } from './sessionTime';
 
 /** Day key → minutes. Every valid row adds all its minutes to the local day it starts on (no clipping). */
 export type DailyTotals = Map<string, number>;
 
 export function dailyTotals(rows: readonly SessionTimes[]): DailyTotals {
-  const totals: DailyTotals = new Map();
+  // Summed by day number first (rows of one day mostly follow each other), each day's minutes added in
+  // row order as when summing row by row; the keys are then written once per day, in first-seen order.
+  const byDay = new Map<number, number>();
   const { day, minutes } = listTimes(rows);
+  let current = NaN;
+  let sum = 0;
   for (let index = 0; index < rows.length; index += 1) {
-    const key = day[index];
-    if (key) totals.set(key, (totals.get(key) ?? 0) + minutes[index]!);
+    const number = day[index]!;
+    if (Number.isNaN(number)) continue;
+    if (number !== current) {
+      if (!Number.isNaN(current)) byDay.set(current, sum);
+      current = number;
+      sum = byDay.get(number) ?? 0;
+    }
+    sum += minutes[index]!;
   }
+  if (!Number.isNaN(current)) byDay.set(current, sum);
+  const totals: DailyTotals = new Map();
+  for (const [number, total] of byDay) totals.set(dayKeyOfDay(number), total);
   return totals;
 }
 
