@@ -7,6 +7,11 @@ import { ChartDataTable } from './ChartDataTable';
 import { useChartColors } from './chartColors';
 import { SectionHeading } from './FigureTile';
 import { ChartArea } from './ChartArea';
+import { axisTick } from './axisTick';
+import { labelInterval } from './labelInterval';
+
+// The chart toolkit's default margins, which the month chart has always been drawn with.
+const MONTH_MARGIN = { top: 5, right: 5, bottom: 5, left: 5 };
 
 /** Studied time against the daily goal: goal rows, or month hit rates in the year. */
 export function GoalChartCard({ figures }: { figures: ReportFigures<FocusSession> }) {
@@ -15,6 +20,8 @@ export function GoalChartCard({ figures }: { figures: ReportFigures<FocusSession
   const title = t('dailyGoalChart.title');
   const { hit, total, pct } = figures.goalSummary;
   const allHit = total > 0 && hit === total;
+  const monthRows = figures.monthRows ?? [];
+  const tick = axisTick(colors.inkFaint);
   return (
     <section className="dw-card flex flex-col gap-3 p-4">
       <SectionHeading title={title} detail={t('dailyGoalChart.subtitle')} />
@@ -28,10 +35,19 @@ export function GoalChartCard({ figures }: { figures: ReportFigures<FocusSession
         <>
           <div aria-hidden="true" style={{ height: 240 }}>
             <ChartArea>
-              <ComposedChart data={figures.monthRows ?? []}>
+              {({ width, height }) => (
+              <ComposedChart width={width} height={height} data={monthRows} margin={MONTH_MARGIN}>
                 <CartesianGrid strokeDasharray="3 3" stroke={colors.gridLine} vertical={false} />
-                <XAxis dataKey="label" tick={{ ...CHART_FONT, fill: colors.inkFaint }} stroke={colors.line} />
-                <YAxis domain={[0, 100]} ticks={[0, 25, 50, 75, 100]} tickFormatter={(value: number) => `${value}%`} tick={{ ...CHART_FONT, fill: colors.inkFaint }} stroke={colors.line} width={44} />
+                <XAxis
+                  dataKey="label"
+                  tick={tick}
+                  interval={labelInterval(
+                    monthRows.map((row) => row.label),
+                    width - MONTH_MARGIN.left - MONTH_MARGIN.right - 44,
+                  )}
+                  stroke={colors.line}
+                />
+                <YAxis domain={[0, 100]} ticks={[0, 25, 50, 75, 100]} interval={0} tickFormatter={(value: number) => `${value}%`} tick={tick} stroke={colors.line} width={44} />
                 <ReferenceLine y={100} stroke={colors.inkFaint} strokeDasharray="4 4" label={{ value: '[ 100% TARGET ]', ...CHART_FONT, fill: colors.inkFaint }} />
                 <Tooltip
                   cursor={{ fill: colors.cursorFill }}
@@ -51,6 +67,7 @@ export function GoalChartCard({ figures }: { figures: ReportFigures<FocusSession
                   ))}
                 </Bar>
               </ComposedChart>
+              )}
             </ChartArea>
           </div>
           <ChartDataTable caption={title} rows={(figures.monthRows ?? []).map((row) => ({ label: row.label, value: `${row.hitRate}%` }))} />
