@@ -1,20 +1,5 @@
 import { cloneElement, useEffect, useRef, useState, type ReactElement } from 'react';
-
-// Mounting a chart costs milliseconds (it lays itself out in several passes), so the charts of a page are
-// drawn one per task, in the order they ask: the page answers input between two charts instead of
-// freezing until the last one is done.
-const waiting: Array<() => void> = [];
-let turnPending = false;
-
-function scheduleTurn() {
-  if (turnPending || waiting.length === 0) return;
-  turnPending = true;
-  window.setTimeout(() => {
-    turnPending = false;
-    waiting.shift()?.();
-    scheduleTurn();
-  }, 0);
-}
+import { useDrawTurn } from './drawTurns';
 
 export interface ChartSize {
   width: number;
@@ -53,17 +38,9 @@ export function ChartArea({ children }: { children: ReactElement | ((size: Chart
   const [size, setChartSize] = useState<ChartSize | null>(null);
   const drawn = size !== null;
 
-  useEffect(() => {
-    const draw = () => {
-      if (box.current) setChartSize(sizeOf(box.current));
-    };
-    waiting.push(draw);
-    scheduleTurn();
-    return () => {
-      const index = waiting.indexOf(draw);
-      if (index >= 0) waiting.splice(index, 1);
-    };
-  }, []);
+  useDrawTurn(() => {
+    if (box.current) setChartSize(sizeOf(box.current));
+  });
 
   useEffect(() => {
     const element = box.current;

@@ -46,72 +46,72 @@ export function FocusBarChart({ buckets, caption, goalLine = false, highlight, m
         <div style={{ minWidth, height: 240 }}>
           <ChartArea>
             {({ width, height }) => (
-            <ComposedChart width={width} height={height} data={data} margin={MARGIN} barCategoryGap="15%">
-              <CartesianGrid strokeDasharray="3 3" stroke={colors.gridLine} vertical={false} />
-              <XAxis
-                dataKey="label"
-                tick={tick}
-                interval={
-                  labelEvery
-                    ? labelEvery - 1
-                    : labelInterval(
-                        data.map((bucket) => bucket.label),
-                        width - MARGIN.left - MARGIN.right - Y_AXIS_WIDTH,
-                      )
-                }
-                minTickGap={30}
-                tickFormatter={(value: string, index: number) =>
-                  labelEvery && index % labelEvery !== 0 && index !== lastIndex ? '' : value
-                }
-                stroke={colors.line}
-              />
-              <YAxis
-                domain={[0, ceiling]}
-                allowDecimals={false}
-                tickFormatter={(value: number) => formatHoursLabel(value)}
-                tick={tick}
-                interval={0}
-                stroke={colors.line}
-                width={Y_AXIS_WIDTH}
-              />
-              <Tooltip
-                cursor={{ fill: colors.cursorFill }}
-                content={({ active, payload }) => {
-                  const bucket = active ? (payload?.[0]?.payload as ChartBucket | undefined) : undefined;
-                  if (!bucket) return null;
-                  return (
-                    <div className="dw-popover px-3 py-2" style={CHART_FONT}>
-                      <div>{bucket.label}</div>
-                      <div>
-                        {bucket.minutes >= 60 ? `${formatHoursLabel(bucket.minutes)} · ` : ''}
-                        {`${Math.round(bucket.minutes)}m ${t('reports.focusedSuffix')}`}
-                      </div>
-                      {bucket.isRestDay ? <div>{t('reports.restDay')}</div> : null}
-                    </div>
-                  );
-                }}
-              />
-              <Bar dataKey="minutes" maxBarSize={28} isAnimationActive={false}>
-                {data.map((bucket) => (
-                  <Cell
-                    key={bucket.date + bucket.label}
-                    fill={
-                      bucket.index === highlighted ? colors.accent : bucket.isRestDay ? colors.inkFaint : colors.ink
-                    }
-                    fillOpacity={bucket.index !== highlighted && bucket.isRestDay ? 0.35 : 1}
-                  />
-                ))}
-              </Bar>
-              {goalLine ? (
-                <Line
-                  dataKey="goalMinutes"
-                  stroke={colors.inkFaint}
-                  strokeDasharray="4 4"
-                  dot={{ r: 2 }}
-                  isAnimationActive={false}
+              <ComposedChart width={width} height={height} data={data} margin={MARGIN} barCategoryGap="15%">
+                <CartesianGrid strokeDasharray="3 3" stroke={colors.gridLine} vertical={false} />
+                <XAxis
+                  dataKey="label"
+                  tick={tick}
+                  interval={
+                    labelEvery
+                      ? labelEvery - 1
+                      : labelInterval(
+                          data.map((bucket) => bucket.label),
+                          width - MARGIN.left - MARGIN.right - Y_AXIS_WIDTH,
+                        )
+                  }
+                  minTickGap={30}
+                  tickFormatter={(value: string, index: number) =>
+                    labelEvery && index % labelEvery !== 0 && index !== lastIndex ? '' : value
+                  }
+                  stroke={colors.line}
                 />
-              ) : null}
-            </ComposedChart>
+                <YAxis
+                  domain={[0, ceiling]}
+                  allowDecimals={false}
+                  tickFormatter={(value: number) => formatHoursLabel(value)}
+                  tick={tick}
+                  interval={0}
+                  stroke={colors.line}
+                  width={Y_AXIS_WIDTH}
+                />
+                <Tooltip
+                  cursor={{ fill: colors.cursorFill }}
+                  content={({ active, payload }) => {
+                    const bucket = active ? (payload?.[0]?.payload as ChartBucket | undefined) : undefined;
+                    if (!bucket) return null;
+                    return (
+                      <div className="dw-popover px-3 py-2" style={CHART_FONT}>
+                        <div>{bucket.label}</div>
+                        <div>
+                          {bucket.minutes >= 60 ? `${formatHoursLabel(bucket.minutes)} · ` : ''}
+                          {`${Math.round(bucket.minutes)}m ${t('reports.focusedSuffix')}`}
+                        </div>
+                        {bucket.isRestDay ? <div>{t('reports.restDay')}</div> : null}
+                      </div>
+                    );
+                  }}
+                />
+                <Bar dataKey="minutes" maxBarSize={28} isAnimationActive={false}>
+                  {data.map((bucket) => (
+                    <Cell
+                      key={bucket.date + bucket.label}
+                      fill={
+                        bucket.index === highlighted ? colors.accent : bucket.isRestDay ? colors.inkFaint : colors.ink
+                      }
+                      fillOpacity={bucket.index !== highlighted && bucket.isRestDay ? 0.35 : 1}
+                    />
+                  ))}
+                </Bar>
+                {goalLine ? (
+                  <Line
+                    dataKey="goalMinutes"
+                    stroke={colors.inkFaint}
+                    strokeDasharray="4 4"
+                    dot={{ r: 2 }}
+                    isAnimationActive={false}
+                  />
+                ) : null}
+              </ComposedChart>
             )}
           </ChartArea>
         </div>
