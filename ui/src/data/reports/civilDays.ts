@@ -56,3 +56,21 @@ export function dayKeyOfDay(days: number): string {
   }
   return key;
 }
+
+const DAY_KEY = /^(\d{4})-(\d{2})-(\d{2})$/;
+
+/** The day number of a "YYYY-MM-DD" key, or null when it names no real day. */
+export function dayOfKey(key: string): number | null {
+  const match = DAY_KEY.exec(key);
+  if (!match) return null;
+  const [year, month, day] = [Number(match[1]), Number(match[2]), Number(match[3])];
+  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) return null;
+  return daysFromCivil(year, month, day);
+}
+
+/** ISO-8601 week-year and week number of a day number. */
+export function isoWeekOfDay(days: number): { year: number; week: number } {
+  const thursday = days + 4 - (weekdayOfDay(days) || 7);
+  const year = civilFromDays(thursday).year;
+  return { year, week: Math.floor((thursday - daysFromCivil(year, 1, 1)) / 7) + 1 };
+}

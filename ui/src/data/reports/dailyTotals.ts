@@ -1,7 +1,7 @@
 import type { GoalConfig } from '../types';
 import { goalMinutesForDate } from '../goalConfig';
-import { addDays, dayKey, daysBetween, localMidnight } from './calendar';
-import { dayKeyOfDay } from './civilDays';
+import { addDays, dayKey, localMidnight } from './calendar';
+import { dayKeyOfDay, dayOfKey } from './civilDays';
 import { listTimes, type SessionTimes } from './sessionTime';
 
 /** Day key → minutes. Every valid row adds all its minutes to the local day it starts on (no clipping). */
@@ -65,13 +65,13 @@ export function currentStreak(totals: DailyTotals, goal: GoalConfig, now: Date |
 /** The longest run of consecutive focus days (rest days do not count here). */
 export function longestStreak(totals: DailyTotals): number {
   const days = [...totals.keys()]
-    .map((key) => localMidnight(key))
-    .filter((day): day is Date => day !== null)
-    .sort((a, b) => a.getTime() - b.getTime());
+    .map((key) => dayOfKey(key))
+    .filter((day): day is number => day !== null)
+    .sort((a, b) => a - b);
   let longest = 0;
   let run = 0;
   for (let index = 0; index < days.length; index += 1) {
-    run = index > 0 && daysBetween(days[index - 1]!, days[index]!) === 1 ? run + 1 : 1;
+    run = index > 0 && days[index]! - days[index - 1]! === 1 ? run + 1 : 1;
     longest = Math.max(longest, run);
   }
   return longest;
