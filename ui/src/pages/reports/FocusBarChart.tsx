@@ -5,7 +5,7 @@ import { formatHoursLabel, formatMinutesLabel } from '../../i18n/durationLabels'
 import { useChartColors } from './chartColors';
 import { ChartDataTable } from './ChartDataTable';
 import { ChartArea } from './ChartArea';
-import { axisTick, CHART_FONT } from './axisTick';
+import { axisTick, CHART_FONT, NO_GRID_POINTS } from './axisTick';
 import { labelInterval } from './labelInterval';
 
 const MARGIN = { top: 8, right: 8, bottom: 0, left: 0 };
@@ -47,7 +47,7 @@ export function FocusBarChart({ buckets, caption, goalLine = false, highlight, m
           <ChartArea>
             {({ width, height }) => (
               <ComposedChart width={width} height={height} data={data} margin={MARGIN} barCategoryGap="15%">
-                <CartesianGrid strokeDasharray="3 3" stroke={colors.gridLine} vertical={false} />
+                <CartesianGrid strokeDasharray="3 3" stroke={colors.gridLine} vertical={false} verticalCoordinatesGenerator={NO_GRID_POINTS} />
                 <XAxis
                   dataKey="label"
                   tick={tick}

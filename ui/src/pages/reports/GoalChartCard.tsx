@@ -7,7 +7,7 @@ import { ChartDataTable } from './ChartDataTable';
 import { useChartColors } from './chartColors';
 import { SectionHeading } from './FigureTile';
 import { ChartArea } from './ChartArea';
-import { axisTick } from './axisTick';
+import { axisTick, NO_GRID_POINTS } from './axisTick';
 import { labelInterval } from './labelInterval';
 
 // The chart toolkit's default margins, which the month chart has always been drawn with.
@@ -37,7 +37,7 @@ export function GoalChartCard({ figures }: { figures: ReportFigures<FocusSession
             <ChartArea>
               {({ width, height }) => (
                 <ComposedChart width={width} height={height} data={monthRows} margin={MONTH_MARGIN}>
-                  <CartesianGrid strokeDasharray="3 3" stroke={colors.gridLine} vertical={false} />
+                  <CartesianGrid strokeDasharray="3 3" stroke={colors.gridLine} vertical={false} verticalCoordinatesGenerator={NO_GRID_POINTS} />
                   <XAxis
                     dataKey="label"
                     tick={tick}

@@ -33,3 +33,9 @@ export function axisTick(fill: string): AxisTick {
   }
   return tick;
 }
+
+/**
+ * For grids without vertical lines: the grid would otherwise place them from the x axis' labels,
+ * measuring each label, and then not draw them.
+ */
+export const NO_GRID_POINTS = (): number[] => [];
