@@ -2,12 +2,15 @@
 // from the end of the last session-rows response to the page's last DOM change (the charts committed),
 // and whether a long task (> 50 ms) ran after the rows arrived. Each load starts from a fresh page.
 
+import { writeFile } from 'node:fs/promises';
 import { restAs, signedUpPage, startApp } from '../../../e2e/web/harness.mjs';
 import { summary } from '../mainThreadTrace.mjs';
 
 const RUNS = Number(process.env.RUNS ?? 7);
 const ROWS = Number(process.env.ROWS ?? 2000);
 const QUIET_MS = 1500;
+// A path keeps a CPU profile of one more load (not counted in the figures) for a closer look.
+const PROFILE_FILE = process.env.PROFILE_FILE;
 
 /** Installed before the page's own scripts: records the rows' arrival, long tasks and DOM changes. */
 function recorder() {
@@ -63,12 +66,22 @@ try {
 
   const settled = [];
   const longAfter = [];
-  for (let run = 0; run < RUNS + 1; run += 1) {
+  const loads = RUNS + 1 + (PROFILE_FILE ? 1 : 0);
+  for (let run = 0; run < loads; run += 1) {
     const page = await context.newPage();
     await page.setViewportSize({ width: 1280, height: 900 });
     await page.addInitScript(recorder);
+    const profiled = PROFILE_FILE && run === loads - 1;
+    const cdp = profiled ? await context.newCDPSession(page) : null;
+    if (cdp) {
+      await cdp.send('Profiler.enable');
+      await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+      await cdp.send('Profiler.start');
+    }
     await page.goto('/reports');
-    await page.locator('text=Session log').or(page.locator('text=SESSION LOG')).first().waitFor({ timeout: 60_000 });
+    // Waits for the rows with a plain poll: a text locator would search the whole page on its main
+    // thread, in the middle of what is measured.
+    await page.waitForFunction(() => window.__reportsBench.arrival > 0, null, { polling: 100, timeout: 60_000 });
     // Wait until nothing has changed for QUIET_MS.
     for (;;) {
       const quietFor = await page.evaluate(() => performance.now() - window.__reportsBench.lastChange);
@@ -76,8 +89,13 @@ try {
       await page.waitForTimeout(200);
     }
     const record = await page.evaluate(() => window.__reportsBench);
+    if (cdp) {
+      const { profile } = await cdp.send('Profiler.stop');
+      await writeFile(PROFILE_FILE, JSON.stringify(profile));
+      console.log(`  profile of one more load: ${PROFILE_FILE} (rows arrived at ${record.arrival.toFixed(0)} ms)`);
+    }
     await page.close();
-    if (run === 0) continue; // the first load fills the browser's caches
+    if (run === 0 || profiled) continue; // the first load fills the browser's caches
     const pending = record.longTasks.filter(([, end]) => end > record.arrival);
     settled.push(Math.max(record.lastChange, ...pending.map(([, end]) => end)) - record.arrival);
     longAfter.push(pending.length === 0 ? 0 : Math.max(...pending.map(([start, end]) => end - Math.max(start, record.arrival))));

@@ -71,25 +71,34 @@ function time<Row extends object>(rows: readonly Row[], run: (rows: readonly Row
   return median(times);
 }
 
+function figures(rows: readonly ReturnType<typeof sessions>[number][], period: ReportPeriod) {
+  return reportFigures({
+    sessions: rows,
+    completions,
+    weeklyActivities: [{ day_of_week: 1 }, { day_of_week: 3 }],
+    dailyTaskCount: 4,
+    goal,
+    now: NOW,
+    period,
+    custom: null,
+    labels,
+    categoryName: (name) => name ?? 'Uncategorized',
+  });
+}
+
 test('report figures', () => {
+  // The code is compiled on its first runs: a few rounds on a small list first, so that the first size
+  // measured is not mostly compilation.
+  const warmUp = sessions(5000);
+  for (let round = 0; round < 10; round += 1) {
+    for (const period of ['week', 'year'] as ReportPeriod[]) figures(warmUp.map((row) => ({ ...row })), period);
+    analyzeInsights(warmUp.map((row) => ({ ...row })), 90, NOW);
+  }
   const lines: string[] = [];
   for (const size of SIZES) {
     const rows = sessions(size);
     for (const period of ['week', 'year'] as ReportPeriod[]) {
-      const ms = time(rows, (fresh) =>
-        reportFigures({
-          sessions: fresh,
-          completions,
-          weeklyActivities: [{ day_of_week: 1 }, { day_of_week: 3 }],
-          dailyTaskCount: 4,
-          goal,
-          now: NOW,
-          period,
-          custom: null,
-          labels,
-          categoryName: (name) => name ?? 'Uncategorized',
-        }),
-      );
+      const ms = time(rows, (fresh) => figures(fresh, period));
       lines.push(`[figures] ${size} sessions, ${COMPLETIONS} completions, ${period}: ${ms.toFixed(1)} ms (${((ms / size) * 1000).toFixed(2)} µs/row)`);
     }
     const insights = time(rows, (fresh) => analyzeInsights(fresh, 90, NOW));

@@ -1,4 +1,7 @@
-import { addDays, dayKey, daysBetween, endOfDay, localMidnight, parseTimestamp, startOfDay } from '../reports/calendar';
+import { addDays, daysBetween, endOfDay, startOfDay } from '../reports/calendar';
+import { DAY_MS, HOUR_MS, dayKeyOfDay, weekdayOfDay } from '../reports/civilDays';
+import { localClock } from '../reports/localClock';
+import { listTimes } from '../reports/sessionTime';
 import { INSIGHT_PARAMETERS as P, type InsightWindow } from './insightConfig';
 
 export interface InsightSession {
@@ -17,6 +20,7 @@ const TIME_WINDOWS: readonly { id: TimeWindowId; startHour: number }[] = [
   { id: 'evening', startHour: 18 },
 ];
 const MAX_PIECES = 1000;
+const WINDOW_MS = 6 * HOUR_MS;
 
 export interface InsightRange {
   start: Date;
@@ -66,12 +70,6 @@ export interface InsightMetrics {
   bestStreak: number;
 }
 
-/** Minutes of a session here: a finite duration above 0, else 0. */
-export function insightMinutes(session: InsightSession): number {
-  const value = session.duration_minutes;
-  return typeof value === 'number' && Number.isFinite(value) && value > 0 ? value : 0;
-}
-
 /** The window's days through today, and the same number of days just before them. */
 export function insightRanges(window: InsightWindow, now: Date | number): { current: InsightRange; previous: InsightRange } {
   const start = addDays(now, -(window - 1));
@@ -85,29 +83,34 @@ export interface Started {
   start: number;
   minutes: number;
   day: string;
+  /** The local day number of the start (see `civilDays`). */
+  dayNumber: number;
 }
 
-/** The sessions that start inside the range (both ends included). */
+/** The sessions that start inside the range (both ends included), read from the list's kept times. */
 export function sessionsInRange(sessions: readonly InsightSession[], range: InsightRange): Started[] {
   const from = range.start.getTime();
   const to = range.end.getTime();
+  const times = listTimes(sessions);
   const found: Started[] = [];
-  for (const session of sessions) {
-    const start = parseTimestamp(session.started_at);
-    if (start === null || start < from || start > to) continue;
-    found.push({ start, minutes: insightMinutes(session), day: dayKey(new Date(start)) });
+  for (let index = 0; index < sessions.length; index += 1) {
+    const start = times.start[index]!;
+    // NaN (no readable start) fails the test.
+    if (!(start >= from && start <= to)) continue;
+    const dayNumber = times.day[index]!;
+    found.push({ start, minutes: times.minutes[index]!, day: dayKeyOfDay(dayNumber), dayNumber });
   }
   return found;
 }
 
 function bestWeekday(sessions: readonly Started[]): BestWeekday | null {
-  const groups = new Map<WeekdayId, { minutes: number; sessions: number; days: Set<string>; order: number }>();
+  const groups = new Map<WeekdayId, { minutes: number; sessions: number; days: Set<number>; order: number }>();
   sessions.forEach((session, order) => {
-    const id = WEEKDAY_IDS[new Date(session.start).getDay()]!;
-    const group = groups.get(id) ?? { minutes: 0, sessions: 0, days: new Set<string>(), order };
+    const id = WEEKDAY_IDS[weekdayOfDay(session.dayNumber)]!;
+    const group = groups.get(id) ?? { minutes: 0, sessions: 0, days: new Set<number>(), order };
     group.minutes += session.minutes;
     group.sessions += 1;
-    group.days.add(session.day);
+    group.days.add(session.dayNumber);
     groups.set(id, group);
   });
   let best: (BestWeekday & { order: number }) | null = null;
@@ -136,22 +139,29 @@ export interface WindowTotals {
 /** Minutes, sessions and active days per time of day; a session is cut at the windows' bounds. */
 export function windowTotals(sessions: readonly Started[]): WindowTotals[] {
   const windows: WindowTotals[] = TIME_WINDOWS.map(() => ({ minutes: 0, sessions: 0, days: new Set<string>() }));
+  // The day each window saw last: most pieces fall on a day their window already holds.
+  const lastDay = TIME_WINDOWS.map(() => NaN);
+  const clock = localClock();
   for (const session of sessions) {
     if (!(session.minutes > 0)) continue;
     const end = session.start + session.minutes * 60_000;
-    const touched = new Set<number>();
+    let touched = 0;
     let cursor = session.start;
     for (let piece = 0; cursor < end && piece < MAX_PIECES; piece += 1) {
-      const date = new Date(cursor);
-      const index = windowIndex(date.getHours());
-      const boundary = new Date(date.getFullYear(), date.getMonth(), date.getDate(), (index + 1) * 6).getTime();
+      const wall = clock.wall(Math.trunc(cursor));
+      const day = Math.floor(wall / DAY_MS);
+      const index = windowIndex(Math.floor((wall - day * DAY_MS) / HOUR_MS));
+      const boundary = clock.instant(day * DAY_MS + (index + 1) * WINDOW_MS);
       const pieceEnd = Math.min(boundary > cursor ? boundary : cursor + 60_000, end);
       windows[index]!.minutes += (pieceEnd - cursor) / 60_000;
-      windows[index]!.days.add(dayKey(date));
-      touched.add(index);
+      if (lastDay[index] !== day) {
+        lastDay[index] = day;
+        windows[index]!.days.add(dayKeyOfDay(day));
+      }
+      touched |= 1 << index;
       cursor = pieceEnd;
     }
-    for (const index of touched) windows[index]!.sessions += 1;
+    for (let index = 0; index < TIME_WINDOWS.length; index += 1) if (touched & (1 << index)) windows[index]!.sessions += 1;
   }
   return windows;
 }
@@ -198,15 +208,12 @@ function timeWindows(sessions: readonly Started[]): { best: BestTimeWindow | nul
   return { best, status: best ? 'dominant' : all >= 60 ? 'distributed' : 'insufficient' };
 }
 
-function streaks(days: ReadonlySet<string>): { current: number; best: number } {
-  const sorted = [...days]
-    .map((key) => localMidnight(key))
-    .filter((day): day is Date => day !== null)
-    .sort((a, b) => a.getTime() - b.getTime());
+function streaks(days: ReadonlySet<number>): { current: number; best: number } {
+  const sorted = [...days].sort((a, b) => a - b);
   let best = 0;
   let run = 0;
   sorted.forEach((day, index) => {
-    run = index > 0 && daysBetween(sorted[index - 1]!, day) === 1 ? run + 1 : 1;
+    run = index > 0 && day - sorted[index - 1]! === 1 ? run + 1 : 1;
     best = Math.max(best, run);
   });
   return { current: run, best };
@@ -221,8 +228,8 @@ export function insightMetrics(sessions: readonly InsightSession[], window: Insi
   const before = sessionsInRange(sessions, previous);
   const totalFocusTime = sum(here);
   const previousTotalFocusTime = sum(before);
-  const days = new Set(here.map((session) => session.day));
-  const previousDays = new Set(before.map((session) => session.day));
+  const days = new Set(here.map((session) => session.dayNumber));
+  const previousDays = new Set(before.map((session) => session.dayNumber));
   const totalDays = Math.max(1, daysBetween(startOfDay(current.start), current.end) + 1);
   const windows = timeWindows(here);
   const { current: currentStreak, best: bestStreak } = streaks(days);

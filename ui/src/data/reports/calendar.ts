@@ -1,4 +1,5 @@
 import { localDayKey, localMidnight } from '../../contexts/sessions/dayKey';
+import { daysFromCivil, daysInMonth } from './civilDays';
 
 // Local-calendar arithmetic. Days are stepped with the calendar (setDate), never by adding 24 hours,
 // so that the 23- and 25-hour days of a daylight-saving change stay one day each.
@@ -19,51 +20,83 @@ export function parseTimestamp(value: unknown): number | null {
   return Number.isFinite(time) ? time : null;
 }
 
-const digitAt = (text: string, index: number): number => {
-  const code = text.charCodeAt(index) - 48;
-  return code >= 0 && code <= 9 ? code : NaN;
-};
-const twoDigitsAt = (text: string, index: number): number => digitAt(text, index) * 10 + digitAt(text, index + 1);
+const DASH = 45;
+const COLON = 58;
+const DOT = 46;
+const LETTER_T = 84;
+const LETTER_Z = 90;
+const SPACE = 32;
+const PLUS = 43;
+
+/** Two decimal digits at index, or -1000 (which fails every range check) when they are not digits. */
+function twoDigitsAt(text: string, index: number): number {
+  const tens = text.charCodeAt(index) - 48;
+  const ones = text.charCodeAt(index + 1) - 48;
+  return tens >= 0 && tens <= 9 && ones >= 0 && ones <= 9 ? tens * 10 + ones : -1000;
+}
+
+// Rows come in time order, so most share the day of the row read before: its "YYYY-MM-DD" and day
+// number are kept, and such a row's date is not read again.
+let lastDayText = '';
+let lastDayNumber = 0;
+
+/** The day number of the text's leading "YYYY-MM-DD", or null when it is not a real day from year 1000. */
+function leadingDay(text: string): number | null {
+  if (lastDayText !== '' && text.startsWith(lastDayText)) return lastDayNumber;
+  if (text.charCodeAt(4) !== DASH || text.charCodeAt(7) !== DASH) return null;
+  const year = twoDigitsAt(text, 0) * 100 + twoDigitsAt(text, 2);
+  const month = twoDigitsAt(text, 5);
+  const day = twoDigitsAt(text, 8);
+  if (!(year >= 1000 && month >= 1 && month <= 12 && day >= 1)) return null;
+  if (day > 28 && day > daysInMonth(year, month)) return null;
+  lastDayText = text.slice(0, 10);
+  lastDayNumber = daysFromCivil(year, month, day);
+  return lastDayNumber;
+}
 
 /**
  * The common shape of stored instants, read without the general date parser (the figures read two per
  * row, and `Date.parse` is most of their cost): "YYYY-MM-DD[T ]hh:mm:ss[.fraction]" with "Z", "±hh",
- * "±hhmm" or "±hh:mm". Anything else (and days past the 28th, hour 24 or years before 1000, where the
- * general parser's own rules apply) answers null and goes to `Date.parse`, which gives the same instants.
+ * "±hhmm" or "±hh:mm". Anything else (and days past the month's end, hour 24 or years before 1000, where
+ * each engine's general parser has its own rules) answers null and goes to `Date.parse`, which gives the
+ * same instants.
  */
 function parseUtcInstant(text: string): number | null {
-  if (text.length < 20 || text[4] !== '-' || text[7] !== '-' || text[13] !== ':' || text[16] !== ':') return null;
-  if (text[10] !== 'T' && text[10] !== ' ') return null;
-  const year = twoDigitsAt(text, 0) * 100 + twoDigitsAt(text, 2);
-  const month = twoDigitsAt(text, 5);
-  const day = twoDigitsAt(text, 8);
+  const length = text.length;
+  if (length < 20 || text.charCodeAt(13) !== COLON || text.charCodeAt(16) !== COLON) return null;
+  const separator = text.charCodeAt(10);
+  if (separator !== LETTER_T && separator !== SPACE) return null;
   const hour = twoDigitsAt(text, 11);
   const minute = twoDigitsAt(text, 14);
   const second = twoDigitsAt(text, 17);
-  if (!(year >= 1000 && month >= 1 && month <= 12 && day >= 1 && day <= 28 && hour <= 23 && minute <= 59 && second <= 59)) {
-    return null;
-  }
+  if (!(hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59)) return null;
   let index = 19;
   let millis = 0;
-  if (text[index] === '.') {
+  if (text.charCodeAt(index) === DOT) {
     index += 1;
     const first = index;
-    for (let scale = 100; index < text.length && !Number.isNaN(digitAt(text, index)); index += 1, scale /= 10) {
-      if (scale >= 1) millis += digitAt(text, index) * scale;
+    for (let scale = 100; index < length; index += 1, scale /= 10) {
+      const digit = text.charCodeAt(index) - 48;
+      if (!(digit >= 0 && digit <= 9)) break;
+      if (scale >= 1) millis += digit * scale;
     }
     if (index === first) return null;
   }
   let offsetMinutes: number;
-  const sign = text[index];
-  if (sign === 'Z' && index + 1 === text.length) offsetMinutes = 0;
-  else if (sign === '+' || sign === '-') {
-    const rest = text.length - index - 1;
+  const sign = text.charCodeAt(index);
+  if (sign === LETTER_Z && index + 1 === length) offsetMinutes = 0;
+  else if (sign === PLUS || sign === DASH) {
+    const rest = length - index - 1;
     const hours = twoDigitsAt(text, index + 1);
-    const minutes = rest === 2 ? 0 : rest === 4 ? twoDigitsAt(text, index + 3) : rest === 5 && text[index + 3] === ':' ? twoDigitsAt(text, index + 4) : NaN;
-    if (!(hours <= 23 && minutes <= 59)) return null;
-    offsetMinutes = (sign === '+' ? 1 : -1) * (hours * 60 + minutes);
+    const minutes =
+      rest === 2 ? 0 : rest === 4 ? twoDigitsAt(text, index + 3) : rest === 5 && text.charCodeAt(index + 3) === COLON ? twoDigitsAt(text, index + 4) : -1000;
+    if (!(hours >= 0 && hours <= 23 && minutes >= 0 && minutes <= 59)) return null;
+    offsetMinutes = (sign === PLUS ? 1 : -1) * (hours * 60 + minutes);
   } else return null;
-  return Date.UTC(year, month - 1, day, hour, minute, second, millis) - offsetMinutes * MINUTE_MS;
+  const day = leadingDay(text);
+  if (day === null) return null;
+  const seconds = day * 86_400 + hour * 3600 + minute * 60 + second;
+  return seconds * 1000 + millis - offsetMinutes * MINUTE_MS;
 }
 
 export function startOfDay(instant: Date | number): Date {

@@ -11,6 +11,7 @@ import {
   startOfWeek,
   weekdayNumber,
 } from './calendar';
+import { daysFromCivil } from './civilDays';
 import type { DailyTotals } from './dailyTotals';
 import type { ReportLabels } from './labels';
 import { hourlyDistribution } from './hourly';
@@ -123,11 +124,15 @@ export function aggregatedBuckets(
 
 function yearBuckets(year: number, rows: readonly SessionTimes[], now: Date | number, labels: ReportLabels): ChartBucket[] {
   const minutes = new Array<number>(12).fill(0);
-  const prefix = `${String(year).padStart(4, '0')}-`;
+  // The month of each day of the year, by its day number.
+  const first = daysFromCivil(year, 1, 1);
+  const monthOfDay = new Int8Array(daysFromCivil(year + 1, 1, 1) - first);
+  for (let month = 1; month < 12; month += 1) monthOfDay.fill(month, daysFromCivil(year, month + 1, 1) - first);
   const times = listTimes(rows);
-  times.day.forEach((day, index) => {
-    if (day && day.startsWith(prefix)) minutes[Number(day.slice(5, 7)) - 1]! += times.minutes[index]!;
-  });
+  for (let index = 0; index < rows.length; index += 1) {
+    const offset = times.day[index]! - first;
+    if (offset >= 0 && offset < monthOfDay.length) minutes[monthOfDay[offset]!]! += times.minutes[index]!;
+  }
   return minutes.map((value, month) => {
     const start = new Date(year, month, 1);
     return {

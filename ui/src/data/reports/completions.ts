@@ -1,4 +1,6 @@
-import { dayKey, parseTimestamp, weekdayNumber } from './calendar';
+import { parseTimestamp, weekdayNumber } from './calendar';
+import { DAY_MS, civilFromDays, weekdayOfDay } from './civilDays';
+import { localClock } from './localClock';
 
 export interface CompletionLike {
   completed_at: unknown;
@@ -29,21 +31,36 @@ export function completionFigures(
   now: Date | number,
 ): CompletionFigures {
   const today = new Date(now);
-  const todayKey = dayKey(today);
   const todayWeekday = weekdayNumber(today);
   const byWeekdayCount = new Array<number>(8).fill(0);
   const monthDays = new Date(today.getFullYear(), today.getMonth() + 1, 0).getDate();
   const perDay = new Array<number>(monthDays + 1).fill(0);
   const perMonth = new Map<number, number>();
   let doneToday = 0;
+  // Rows are read as local day numbers; a day's weekday and month are worked out once per run of rows
+  // on the same day.
+  const clock = localClock();
+  const todayNumber = Math.floor(clock.wall(today.getTime()) / DAY_MS);
+  let lastDay = NaN;
+  let weekday = 0;
+  let monthIndex = 0;
+  let inThisMonth = false;
+  let date = 0;
   for (const row of completions) {
     const time = parseTimestamp(row.completed_at);
     if (time === null) continue;
-    const date = new Date(time);
-    if (dayKey(date) === todayKey) doneToday += 1;
-    byWeekdayCount[weekdayNumber(date)]! += 1;
-    if (date.getFullYear() === today.getFullYear() && date.getMonth() === today.getMonth()) perDay[date.getDate()]! += 1;
-    const monthIndex = date.getFullYear() * 12 + date.getMonth();
+    const day = Math.floor(clock.wall(time) / DAY_MS);
+    if (day !== lastDay) {
+      lastDay = day;
+      const civil = civilFromDays(day);
+      weekday = weekdayOfDay(day) || 7;
+      monthIndex = civil.year * 12 + civil.month - 1;
+      inThisMonth = civil.year === today.getFullYear() && civil.month - 1 === today.getMonth();
+      date = civil.day;
+    }
+    if (day === todayNumber) doneToday += 1;
+    byWeekdayCount[weekday]! += 1;
+    if (inThisMonth) perDay[date]! += 1;
     perMonth.set(monthIndex, (perMonth.get(monthIndex) ?? 0) + 1);
   }
 

@@ -1,18 +1,32 @@
 import type { GoalConfig } from '../types';
 import { goalMinutesForDate } from '../goalConfig';
-import { addDays, dayKey, daysBetween, localMidnight } from './calendar';
+import { addDays, dayKey, localMidnight } from './calendar';
+import { dayKeyOfDay, dayOfKey } from './civilDays';
 import { listTimes, type SessionTimes } from './sessionTime';
 
 /** Day key → minutes. Every valid row adds all its minutes to the local day it starts on (no clipping). */
 export type DailyTotals = Map<string, number>;
 
 export function dailyTotals(rows: readonly SessionTimes[]): DailyTotals {
-  const totals: DailyTotals = new Map();
+  // Summed by day number first (rows of one day mostly follow each other), each day's minutes added in
+  // row order as when summing row by row; the keys are then written once per day, in first-seen order.
+  const byDay = new Map<number, number>();
   const { day, minutes } = listTimes(rows);
+  let current = NaN;
+  let sum = 0;
   for (let index = 0; index < rows.length; index += 1) {
-    const key = day[index];
-    if (key) totals.set(key, (totals.get(key) ?? 0) + minutes[index]!);
+    const number = day[index]!;
+    if (Number.isNaN(number)) continue;
+    if (number !== current) {
+      if (!Number.isNaN(current)) byDay.set(current, sum);
+      current = number;
+      sum = byDay.get(number) ?? 0;
+    }
+    sum += minutes[index]!;
   }
+  if (!Number.isNaN(current)) byDay.set(current, sum);
+  const totals: DailyTotals = new Map();
+  for (const [number, total] of byDay) totals.set(dayKeyOfDay(number), total);
   return totals;
 }
 
@@ -51,13 +65,13 @@ export function currentStreak(totals: DailyTotals, goal: GoalConfig, now: Date |
 /** The longest run of consecutive focus days (rest days do not count here). */
 export function longestStreak(totals: DailyTotals): number {
   const days = [...totals.keys()]
-    .map((key) => localMidnight(key))
-    .filter((day): day is Date => day !== null)
-    .sort((a, b) => a.getTime() - b.getTime());
+    .map((key) => dayOfKey(key))
+    .filter((day): day is number => day !== null)
+    .sort((a, b) => a - b);
   let longest = 0;
   let run = 0;
   for (let index = 0; index < days.length; index += 1) {
-    run = index > 0 && daysBetween(days[index - 1]!, days[index]!) === 1 ? run + 1 : 1;
+    run = index > 0 && days[index]! - days[index - 1]! === 1 ? run + 1 : 1;
     longest = Math.max(longest, run);
   }
   return longest;

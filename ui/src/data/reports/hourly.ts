@@ -1,5 +1,9 @@
 import type { ReportLabels } from './labels';
-import { listTimes, type SessionTimes } from './sessionTime';
+import { DAY_MS, HOUR_MS } from './civilDays';
+import { localClock } from './localClock';
+import { intervalEndAt, listTimes, type SessionTimes } from './sessionTime';
+
+const positiveModulo = (value: number, modulus: number) => ((value % modulus) + modulus) % modulus;
 
 export interface HourBucket {
   hour: number;
@@ -7,22 +11,22 @@ export interface HourBucket {
   minutes: number;
 }
 
-
 /** Minutes per local hour of day: each (already clipped) session is cut at the hour boundaries. */
 export function hourlyDistribution(rows: readonly SessionTimes[], labels: Pick<ReportLabels, 'hour'>): HourBucket[] {
   const minutes = new Array<number>(24).fill(0);
   const times = listTimes(rows);
+  const clock = localClock();
   for (let index = 0; index < rows.length; index += 1) {
-    const start = times.start[index];
-    const end = times.end[index];
-    if (start === null || end === null || start === undefined || end === undefined) continue;
+    const start = times.start[index]!;
+    const end = intervalEndAt(rows, times, index);
+    if (Number.isNaN(start) || Number.isNaN(end)) continue;
     for (let cursor = start; cursor < end; ) {
       // Local hours start at minute 0 in every zone and across clock changes, so the next boundary is
-      // the rest of this local hour away.
-      const date = new Date(cursor);
-      const nextHour = cursor + 3_600_000 - date.getMinutes() * 60_000 - date.getSeconds() * 1000 - date.getMilliseconds();
-      const pieceEnd = Math.min(nextHour, end);
-      minutes[date.getHours()]! += (pieceEnd - cursor) / 60_000;
+      // the rest of this local hour away (counted from the whole millisecond, as a `Date` would).
+      const wall = clock.wall(Math.trunc(cursor));
+      const intoHour = positiveModulo(wall, HOUR_MS);
+      const pieceEnd = Math.min(cursor + HOUR_MS - intoHour, end);
+      minutes[positiveModulo(Math.floor(wall / HOUR_MS), 24)]! += (pieceEnd - cursor) / 60_000;
       cursor = pieceEnd;
     }
   }
@@ -69,18 +73,18 @@ export function mostConsistentWindow(
   rows: readonly SessionTimes[],
   labels: Pick<ReportLabels, 'hour'>,
 ): ConsistentWindow | null {
-  const days = Array.from({ length: 24 }, () => new Set<string>());
+  const days = Array.from({ length: 24 }, () => new Set<number>());
   const minutes = new Array<number>(24).fill(0);
-  const allDays = new Set<string>();
+  const allDays = new Set<number>();
   const times = listTimes(rows);
   for (let index = 0; index < rows.length; index += 1) {
-    const start = times.start[index];
-    const key = times.day[index];
-    if (start === null || start === undefined || !key) continue;
-    const hour = new Date(start).getHours();
-    days[hour]!.add(key);
+    const wall = times.startWall[index]!;
+    if (Number.isNaN(wall)) continue;
+    const day = times.day[index]!;
+    const hour = Math.floor((wall - day * DAY_MS) / HOUR_MS);
+    days[hour]!.add(day);
     minutes[hour]! += times.minutes[index]!;
-    allDays.add(key);
+    allDays.add(day);
   }
   if (allDays.size < 2) return null;
   let best: Omit<ConsistentWindow, 'label'> & { firstHourMinutes: number } | null = null;

@@ -1,4 +1,4 @@
-import { isoWeek, localMidnight } from './calendar';
+import { civilFromDays, dayOfKey, isoWeekOfDay } from './civilDays';
 import type { DailyTotals } from './dailyTotals';
 
 export interface FocusRecords {
@@ -42,12 +42,13 @@ export function focusRecords(totals: DailyTotals): FocusRecords {
   const weeks = new Map<string, Group<{ year: number; week: number }>>();
   const months = new Map<string, Group<{ year: number; month: number }>>();
   for (const [key, minutes] of totals) {
-    const day = localMidnight(key);
-    if (!day) continue;
+    const day = dayOfKey(key);
+    if (day === null) continue;
     addTo(days, key, key, minutes);
-    const week = isoWeek(day);
+    const week = isoWeekOfDay(day);
     addTo(weeks, `${pad(week.year, 4)}-${pad(week.week, 2)}`, week, minutes);
-    addTo(months, key.slice(0, 7), { year: day.getFullYear(), month: day.getMonth() }, minutes);
+    const { year, month } = civilFromDays(day);
+    addTo(months, key.slice(0, 7), { year, month: month - 1 }, minutes);
   }
   return { day: largest(days), week: largest(weeks), month: largest(months) };
 }

@@ -1,4 +1,6 @@
-import { dayKey, MINUTE_MS, parseTimestamp } from './calendar';
+import { MINUTE_MS, parseTimestamp } from './calendar';
+import { DAY_MS } from './civilDays';
+import { localClock } from './localClock';
 
 /** The parts of a focus session row that the report figures read. */
 export interface SessionTimes {
@@ -7,55 +9,51 @@ export interface SessionTimes {
   ended_at?: unknown;
 }
 
-interface RowTimes {
-  start: number | null;
-  minutes: number;
-  /** End of the interval; null when the row has none. */
-  end: number | null;
-  day: string | null;
+/** A session's minutes: the stored duration when it is a finite number of at least 0, else 0. */
+export function sessionMinutes(row: SessionTimes): number {
+  const stored = row.duration_minutes;
+  return typeof stored === 'number' && Number.isFinite(stored) && stored >= 0 ? stored : 0;
+}
+
+/** The end of the row's interval, or null when it has none (no minutes, or a stored end not after the start). */
+function intervalEnd(row: SessionTimes, start: number, minutes: number): number | null {
+  if (!(minutes > 0)) return null;
+  const stored = row.ended_at;
+  if (stored !== undefined && stored !== null) {
+    const storedEnd = parseTimestamp(stored);
+    // A stored end only decides whether there is an interval: missing, or after the start.
+    if (storedEnd === null || storedEnd <= start) return null;
+  }
+  return start + minutes * MINUTE_MS;
 }
 
 /**
- * The local day key of instants read one after another. Rows come in time order, so most rows share the
- * day of the row before: the day's bounds are kept and a new day is looked up only outside them.
+ * What the figures read from each row of a list, one entry per row. Invalid rows (no readable start)
+ * hold NaN in `start`, `startWall` and `day`. The interval's end is read only for rows that a range
+ * needs (see `intervalEndAt`): most rows lie far from every range, and their stored end (read only to
+ * tell whether there is an interval) would cost as much as their start.
  */
-function dayKeyReader(): (instant: number) => string {
-  let from = 0;
-  let to = -1;
-  let key = '';
-  return (instant) => {
-    if (instant < from || instant >= to) {
-      const date = new Date(instant);
-      from = new Date(date.getFullYear(), date.getMonth(), date.getDate()).getTime();
-      to = new Date(date.getFullYear(), date.getMonth(), date.getDate() + 1).getTime();
-      key = dayKey(date);
-    }
-    return key;
-  };
-}
-
-const readDayKey = (instant: number) => dayKey(new Date(instant));
-
-function readTimes(row: SessionTimes, keyOf: (instant: number) => string = readDayKey): RowTimes {
-  const start = parseTimestamp(row.started_at);
-  const stored = row.duration_minutes;
-  const minutes = typeof stored === 'number' && Number.isFinite(stored) && stored >= 0 ? stored : 0;
-  let end: number | null = null;
-  if (start !== null && minutes > 0) {
-    const hasEnd = row.ended_at !== undefined && row.ended_at !== null;
-    const storedEnd = hasEnd ? parseTimestamp(row.ended_at) : null;
-    // A stored end only decides whether there is an interval: missing, or after the start.
-    if (!hasEnd || (storedEnd !== null && storedEnd > start)) end = start + minutes * MINUTE_MS;
-  }
-  return { start, minutes, end, day: start === null ? null : keyOf(start) };
-}
-
 export interface ListTimes {
-  start: (number | null)[];
-  /** End of each row's interval; null when it has none. */
-  end: (number | null)[];
-  minutes: number[];
-  day: (string | null)[];
+  start: Float64Array;
+  /** End of each row's interval, NaN when it has none; UNREAD until `intervalEndAt` reads it. */
+  end: Float64Array;
+  minutes: Float64Array;
+  /** The start's local wall-clock time (see `localClock`). */
+  startWall: Float64Array;
+  /** The local day number of the start (see `civilDays`). */
+  day: Float64Array;
+}
+
+const UNREAD = Number.NEGATIVE_INFINITY;
+
+function emptyTimes(count: number): ListTimes {
+  return {
+    start: new Float64Array(count),
+    end: new Float64Array(count).fill(UNREAD),
+    minutes: new Float64Array(count),
+    startWall: new Float64Array(count),
+    day: new Float64Array(count),
+  };
 }
 
 // A list is a read-only snapshot, so what is read from its rows is kept with the list: every figure
@@ -65,29 +63,42 @@ const timesOfList = new WeakMap<readonly SessionTimes[], ListTimes>();
 /** What the figures read from each row of a list, read once per list. */
 export function listTimes(rows: readonly SessionTimes[]): ListTimes {
   let found = timesOfList.get(rows);
-  if (!found) {
-    found = { start: [], end: [], minutes: [], day: [] };
-    const keyOf = dayKeyReader();
-    for (const row of rows) {
-      const read = readTimes(row, keyOf);
-      found.start.push(read.start);
-      found.end.push(read.end);
-      found.minutes.push(read.minutes);
-      found.day.push(read.day);
+  if (found) return found;
+  found = emptyTimes(rows.length);
+  const clock = localClock();
+  for (let index = 0; index < rows.length; index += 1) {
+    const row = rows[index]!;
+    const start = parseTimestamp(row.started_at);
+    const minutes = sessionMinutes(row);
+    found.minutes[index] = minutes;
+    if (start === null) {
+      found.start[index] = found.end[index] = found.startWall[index] = found.day[index] = NaN;
+      continue;
     }
-    timesOfList.set(rows, found);
+    const wall = clock.wall(start);
+    found.start[index] = start;
+    if (!(minutes > 0)) found.end[index] = NaN;
+    found.startWall[index] = wall;
+    found.day[index] = Math.floor(wall / DAY_MS);
   }
+  timesOfList.set(rows, found);
   return found;
+}
+
+/** The end of the interval of a list's row (NaN when it has none), read on first use. */
+export function intervalEndAt(rows: readonly SessionTimes[], times: ListTimes, index: number): number {
+  let end = times.end[index]!;
+  if (end === UNREAD) {
+    const start = times.start[index]!;
+    end = Number.isNaN(start) ? NaN : (intervalEnd(rows[index]!, start, times.minutes[index]!) ?? NaN);
+    times.end[index] = end;
+  }
+  return end;
 }
 
 /** The session's start instant, or null when the row is not valid (no readable start). */
 export function sessionStart(row: SessionTimes): number | null {
-  return readTimes(row).start;
-}
-
-/** A session's minutes: the stored duration when it is a finite number of at least 0, else 0. */
-export function sessionMinutes(row: SessionTimes): number {
-  return readTimes(row).minutes;
+  return parseTimestamp(row.started_at);
 }
 
 export interface Interval {
@@ -100,8 +111,10 @@ export interface Interval {
  * is one (missing, or after the start); an end at or before the start marks an impossible row.
  */
 export function sessionInterval(row: SessionTimes): Interval | null {
-  const { start, end } = readTimes(row);
-  return start === null || end === null ? null : { start, end };
+  const start = parseTimestamp(row.started_at);
+  if (start === null) return null;
+  const end = intervalEnd(row, start, sessionMinutes(row));
+  return end === null ? null : { start, end };
 }
 
 /**
@@ -114,19 +127,30 @@ export function clipSessions<Row extends SessionTimes>(rows: readonly Row[], fro
   const upper = to.valueOf() + 1;
   if (!Number.isFinite(lower) || !Number.isFinite(upper) || lower > upper - 1) return [];
   const source = listTimes(rows);
-  const clipped: Row[] = [];
-  const kept: ListTimes = { start: [], end: [], minutes: [], day: [] };
-  rows.forEach((row, index) => {
+  // Rows whose start and minutes put them outside the range drop out whatever their stored end says.
+  const near: number[] = [];
+  for (let index = 0; index < rows.length; index += 1) {
     const rowStart = source.start[index]!;
-    const rowEnd = source.end[index]!;
-    if (rowStart === null || rowEnd === null) return;
+    // NaN (no start) fails the test.
+    if (rowStart < upper && rowStart + source.minutes[index]! * MINUTE_MS > lower) near.push(index);
+  }
+  const clipped: Row[] = [];
+  const kept = emptyTimes(near.length);
+  let clock: ReturnType<typeof localClock> | null = null;
+  for (const index of near) {
+    const rowStart = source.start[index]!;
+    const rowEnd = intervalEndAt(rows, source, index);
+    if (Number.isNaN(rowEnd)) continue;
     const start = Math.max(rowStart, lower);
     const end = Math.min(rowEnd, upper);
-    if (end <= start) return;
+    if (end <= start) continue;
+    const at = clipped.length;
+    const row = rows[index]!;
     if (start === rowStart && end === rowEnd) {
       clipped.push(row);
-      kept.minutes.push(source.minutes[index]!);
-      kept.day.push(source.day[index]!);
+      kept.minutes[at] = source.minutes[index]!;
+      kept.startWall[at] = source.startWall[index]!;
+      kept.day[at] = source.day[index]!;
     } else {
       clipped.push({
         ...row,
@@ -134,13 +158,23 @@ export function clipSessions<Row extends SessionTimes>(rows: readonly Row[], fro
         ended_at: new Date(end).toISOString(),
         duration_minutes: (end - start) / MINUTE_MS,
       });
-      kept.minutes.push((end - start) / MINUTE_MS);
-      kept.day.push(dayKey(new Date(start)));
+      clock ??= localClock();
+      const wall = clock.wall(start);
+      kept.minutes[at] = (end - start) / MINUTE_MS;
+      kept.startWall[at] = wall;
+      kept.day[at] = Math.floor(wall / DAY_MS);
     }
-    kept.start.push(start);
-    kept.end.push(end);
+    kept.start[at] = start;
+    kept.end[at] = end;
+  }
+  const count = clipped.length;
+  timesOfList.set(clipped, {
+    start: kept.start.slice(0, count),
+    end: kept.end.slice(0, count),
+    minutes: kept.minutes.slice(0, count),
+    startWall: kept.startWall.slice(0, count),
+    day: kept.day.slice(0, count),
   });
-  timesOfList.set(clipped, kept);
   return clipped;
 }
 
@@ -148,6 +182,6 @@ export function clipSessions<Row extends SessionTimes>(rows: readonly Row[], fro
 export function totalMinutes(rows: readonly SessionTimes[]): number {
   let total = 0;
   const { start, minutes } = listTimes(rows);
-  for (let index = 0; index < rows.length; index += 1) if (start[index] !== null) total += minutes[index]!;
+  for (let index = 0; index < rows.length; index += 1) if (!Number.isNaN(start[index]!)) total += minutes[index]!;
   return total;
 }

@@ -5,8 +5,13 @@ import { formatHoursLabel, formatMinutesLabel } from '../../i18n/durationLabels'
 import { useChartColors } from './chartColors';
 import { ChartDataTable } from './ChartDataTable';
 import { ChartArea } from './ChartArea';
+import { axisTick, CHART_FONT, NO_GRID_POINTS } from './axisTick';
+import { labelInterval } from './labelInterval';
 
-export const CHART_FONT = { fontFamily: 'JetBrains Mono', fontSize: 11 };
+const MARGIN = { top: 8, right: 8, bottom: 0, left: 0 };
+const Y_AXIS_WIDTH = 44;
+
+export { CHART_FONT };
 
 /** 0 to the largest value × 1.15, rounded up to a multiple of 10 (60 when nothing is above 0). */
 export function chartCeiling(values: readonly number[]): number {
@@ -34,70 +39,80 @@ export function FocusBarChart({ buckets, caption, goalLine = false, highlight, m
   const ceiling = chartCeiling(buckets.flatMap((bucket) => [bucket.minutes, goalLine ? (bucket.goalMinutes ?? 0) : 0]));
   const data = buckets.map((bucket, index) => ({ ...bucket, index }));
   const lastIndex = buckets.length - 1;
-  const interval = labelEvery ? labelEvery - 1 : 'preserveStartEnd';
+  const tick = axisTick(colors.inkFaint);
   return (
     <div>
       <div className="dw-report-scroll-clip overflow-x-auto" aria-hidden="true">
         <div style={{ minWidth, height: 240 }}>
           <ChartArea>
-            <ComposedChart data={data} margin={{ top: 8, right: 8, bottom: 0, left: 0 }} barCategoryGap="15%">
-              <CartesianGrid strokeDasharray="3 3" stroke={colors.gridLine} vertical={false} />
-              <XAxis
-                dataKey="label"
-                tick={{ ...CHART_FONT, fill: colors.inkFaint }}
-                interval={interval}
-                minTickGap={30}
-                tickFormatter={(value: string, index: number) =>
-                  labelEvery && index % labelEvery !== 0 && index !== lastIndex ? '' : value
-                }
-                stroke={colors.line}
-              />
-              <YAxis
-                domain={[0, ceiling]}
-                allowDecimals={false}
-                tickFormatter={(value: number) => formatHoursLabel(value)}
-                tick={{ ...CHART_FONT, fill: colors.inkFaint }}
-                stroke={colors.line}
-                width={44}
-              />
-              <Tooltip
-                cursor={{ fill: colors.cursorFill }}
-                content={({ active, payload }) => {
-                  const bucket = active ? (payload?.[0]?.payload as ChartBucket | undefined) : undefined;
-                  if (!bucket) return null;
-                  return (
-                    <div className="dw-popover px-3 py-2" style={CHART_FONT}>
-                      <div>{bucket.label}</div>
-                      <div>
-                        {bucket.minutes >= 60 ? `${formatHoursLabel(bucket.minutes)} · ` : ''}
-                        {`${Math.round(bucket.minutes)}m ${t('reports.focusedSuffix')}`}
-                      </div>
-                      {bucket.isRestDay ? <div>{t('reports.restDay')}</div> : null}
-                    </div>
-                  );
-                }}
-              />
-              <Bar dataKey="minutes" maxBarSize={28} isAnimationActive={false}>
-                {data.map((bucket) => (
-                  <Cell
-                    key={bucket.date + bucket.label}
-                    fill={
-                      bucket.index === highlighted ? colors.accent : bucket.isRestDay ? colors.inkFaint : colors.ink
-                    }
-                    fillOpacity={bucket.index !== highlighted && bucket.isRestDay ? 0.35 : 1}
-                  />
-                ))}
-              </Bar>
-              {goalLine ? (
-                <Line
-                  dataKey="goalMinutes"
-                  stroke={colors.inkFaint}
-                  strokeDasharray="4 4"
-                  dot={{ r: 2 }}
-                  isAnimationActive={false}
+            {({ width, height }) => (
+              <ComposedChart width={width} height={height} data={data} margin={MARGIN} barCategoryGap="15%">
+                <CartesianGrid strokeDasharray="3 3" stroke={colors.gridLine} vertical={false} verticalCoordinatesGenerator={NO_GRID_POINTS} />
+                <XAxis
+                  dataKey="label"
+                  tick={tick}
+                  interval={
+                    labelEvery
+                      ? labelEvery - 1
+                      : labelInterval(
+                          data.map((bucket) => bucket.label),
+                          width - MARGIN.left - MARGIN.right - Y_AXIS_WIDTH,
+                        )
+                  }
+                  minTickGap={30}
+                  tickFormatter={(value: string, index: number) =>
+                    labelEvery && index % labelEvery !== 0 && index !== lastIndex ? '' : value
+                  }
+                  stroke={colors.line}
                 />
-              ) : null}
-            </ComposedChart>
+                <YAxis
+                  domain={[0, ceiling]}
+                  allowDecimals={false}
+                  tickFormatter={(value: number) => formatHoursLabel(value)}
+                  tick={tick}
+                  interval={0}
+                  stroke={colors.line}
+                  width={Y_AXIS_WIDTH}
+                />
+                <Tooltip
+                  cursor={{ fill: colors.cursorFill }}
+                  content={({ active, payload }) => {
+                    const bucket = active ? (payload?.[0]?.payload as ChartBucket | undefined) : undefined;
+                    if (!bucket) return null;
+                    return (
+                      <div className="dw-popover px-3 py-2" style={CHART_FONT}>
+                        <div>{bucket.label}</div>
+                        <div>
+                          {bucket.minutes >= 60 ? `${formatHoursLabel(bucket.minutes)} · ` : ''}
+                          {`${Math.round(bucket.minutes)}m ${t('reports.focusedSuffix')}`}
+                        </div>
+                        {bucket.isRestDay ? <div>{t('reports.restDay')}</div> : null}
+                      </div>
+                    );
+                  }}
+                />
+                <Bar dataKey="minutes" maxBarSize={28} isAnimationActive={false}>
+                  {data.map((bucket) => (
+                    <Cell
+                      key={bucket.date + bucket.label}
+                      fill={
+                        bucket.index === highlighted ? colors.accent : bucket.isRestDay ? colors.inkFaint : colors.ink
+                      }
+                      fillOpacity={bucket.index !== highlighted && bucket.isRestDay ? 0.35 : 1}
+                    />
+                  ))}
+                </Bar>
+                {goalLine ? (
+                  <Line
+                    dataKey="goalMinutes"
+                    stroke={colors.inkFaint}
+                    strokeDasharray="4 4"
+                    dot={{ r: 2 }}
+                    isAnimationActive={false}
+                  />
+                ) : null}
+              </ComposedChart>
+            )}
           </ChartArea>
         </div>
       </div>

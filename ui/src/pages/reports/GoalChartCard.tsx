@@ -7,6 +7,11 @@ import { ChartDataTable } from './ChartDataTable';
 import { useChartColors } from './chartColors';
 import { SectionHeading } from './FigureTile';
 import { ChartArea } from './ChartArea';
+import { axisTick, NO_GRID_POINTS } from './axisTick';
+import { labelInterval } from './labelInterval';
+
+// The chart toolkit's default margins, which the month chart has always been drawn with.
+const MONTH_MARGIN = { top: 5, right: 5, bottom: 5, left: 5 };
 
 /** Studied time against the daily goal: goal rows, or month hit rates in the year. */
 export function GoalChartCard({ figures }: { figures: ReportFigures<FocusSession> }) {
@@ -15,6 +20,8 @@ export function GoalChartCard({ figures }: { figures: ReportFigures<FocusSession
   const title = t('dailyGoalChart.title');
   const { hit, total, pct } = figures.goalSummary;
   const allHit = total > 0 && hit === total;
+  const monthRows = figures.monthRows ?? [];
+  const tick = axisTick(colors.inkFaint);
   return (
     <section className="dw-card flex flex-col gap-3 p-4">
       <SectionHeading title={title} detail={t('dailyGoalChart.subtitle')} />
@@ -28,29 +35,39 @@ export function GoalChartCard({ figures }: { figures: ReportFigures<FocusSession
         <>
           <div aria-hidden="true" style={{ height: 240 }}>
             <ChartArea>
-              <ComposedChart data={figures.monthRows ?? []}>
-                <CartesianGrid strokeDasharray="3 3" stroke={colors.gridLine} vertical={false} />
-                <XAxis dataKey="label" tick={{ ...CHART_FONT, fill: colors.inkFaint }} stroke={colors.line} />
-                <YAxis domain={[0, 100]} ticks={[0, 25, 50, 75, 100]} tickFormatter={(value: number) => `${value}%`} tick={{ ...CHART_FONT, fill: colors.inkFaint }} stroke={colors.line} width={44} />
-                <ReferenceLine y={100} stroke={colors.inkFaint} strokeDasharray="4 4" label={{ value: '[ 100% TARGET ]', ...CHART_FONT, fill: colors.inkFaint }} />
-                <Tooltip
-                  cursor={{ fill: colors.cursorFill }}
-                  content={({ active, payload }) => {
-                    const row = active ? payload?.[0]?.payload : undefined;
-                    if (!row) return null;
-                    return (
-                      <div className="dw-popover px-3 py-2" style={CHART_FONT}>
-                        {`[ ${row.label} | Studied: ${row.actualMonthlyHours.toFixed(1)}h / Target: ${row.monthlyGoalHours.toFixed(1)}h (${row.hitRate}%) ]`}
-                      </div>
-                    );
-                  }}
-                />
-                <Bar dataKey="hitRate" maxBarSize={40} minPointSize={2} isAnimationActive={false}>
-                  {(figures.monthRows ?? []).map((row) => (
-                    <Cell key={row.month} fill={row.meetsTarget ? colors.accent : colors.ink} />
-                  ))}
-                </Bar>
-              </ComposedChart>
+              {({ width, height }) => (
+                <ComposedChart width={width} height={height} data={monthRows} margin={MONTH_MARGIN}>
+                  <CartesianGrid strokeDasharray="3 3" stroke={colors.gridLine} vertical={false} verticalCoordinatesGenerator={NO_GRID_POINTS} />
+                  <XAxis
+                    dataKey="label"
+                    tick={tick}
+                    interval={labelInterval(
+                      monthRows.map((row) => row.label),
+                      width - MONTH_MARGIN.left - MONTH_MARGIN.right - 44,
+                    )}
+                    stroke={colors.line}
+                  />
+                  <YAxis domain={[0, 100]} ticks={[0, 25, 50, 75, 100]} interval={0} tickFormatter={(value: number) => `${value}%`} tick={tick} stroke={colors.line} width={44} />
+                  <ReferenceLine y={100} stroke={colors.inkFaint} strokeDasharray="4 4" label={{ value: '[ 100% TARGET ]', ...CHART_FONT, fill: colors.inkFaint }} />
+                  <Tooltip
+                    cursor={{ fill: colors.cursorFill }}
+                    content={({ active, payload }) => {
+                      const row = active ? payload?.[0]?.payload : undefined;
+                      if (!row) return null;
+                      return (
+                        <div className="dw-popover px-3 py-2" style={CHART_FONT}>
+                          {`[ ${row.label} | Studied: ${row.actualMonthlyHours.toFixed(1)}h / Target: ${row.monthlyGoalHours.toFixed(1)}h (${row.hitRate}%) ]`}
+                        </div>
+                      );
+                    }}
+                  />
+                  <Bar dataKey="hitRate" maxBarSize={40} minPointSize={2} isAnimationActive={false}>
+                    {(figures.monthRows ?? []).map((row) => (
+                      <Cell key={row.month} fill={row.meetsTarget ? colors.accent : colors.ink} />
+                    ))}
+                  </Bar>
+                </ComposedChart>
+              )}
             </ChartArea>
           </div>
           <ChartDataTable caption={title} rows={(figures.monthRows ?? []).map((row) => ({ label: row.label, value: `${row.hitRate}%` }))} />

@@ -8,6 +8,7 @@ import { CHART_FONT } from './FocusBarChart';
 import { useChartColors } from './chartColors';
 import { FigureTile, SectionHeading } from './FigureTile';
 import { ChartArea } from './ChartArea';
+import { axisTick } from './axisTick';
 
 type View = 'daily' | 'weekly' | 'monthly' | 'annual';
 const VIEWS: readonly View[] = ['daily', 'weekly', 'monthly', 'annual'];
@@ -32,7 +33,7 @@ export function TaskAnalyticsCard({ figures }: { figures: CompletionFigures }) {
   const title = t('reports.taskAnalytics');
   const mostProductive = figures.mostProductiveWeekday ? labels.weekdaysShort[figures.mostProductiveWeekday - 1]! : '—';
   const nothingScheduled = figures.today.scheduled === 0;
-  const axis = { ...CHART_FONT, fill: colors.inkFaint };
+  const axis = axisTick(colors.inkFaint);
 
   let chart: { rows: ChartDataRow[]; drawing: React.ReactNode } | null = null;
   if (view === 'weekly') {
@@ -42,7 +43,7 @@ export function TaskAnalyticsCard({ figures }: { figures: CompletionFigures }) {
       drawing: (
         <BarChart data={data}>
           <XAxis dataKey="label" tick={axis} stroke={colors.line} />
-          <YAxis allowDecimals={false} tick={axis} stroke={colors.line} width={32} />
+          <YAxis allowDecimals={false} tick={axis} interval={0} stroke={colors.line} width={32} />
           <Tooltip
             content={({ active, payload }) => {
               const day = active ? payload?.[0]?.payload : undefined;
@@ -63,7 +64,7 @@ export function TaskAnalyticsCard({ figures }: { figures: CompletionFigures }) {
       drawing: (
         <AreaChart data={figures.thisMonth}>
           <XAxis dataKey="day" tick={axis} stroke={colors.line} interval={2} />
-          <YAxis allowDecimals={false} tick={axis} stroke={colors.line} width={32} />
+          <YAxis allowDecimals={false} tick={axis} interval={0} stroke={colors.line} width={32} />
           <Tooltip
             content={({ active, payload }) => {
               const day = active ? payload?.[0]?.payload : undefined;
@@ -87,7 +88,7 @@ export function TaskAnalyticsCard({ figures }: { figures: CompletionFigures }) {
       drawing: (
         <BarChart data={data}>
           <XAxis dataKey="label" tick={axis} stroke={colors.line} />
-          <YAxis allowDecimals={false} tick={axis} stroke={colors.line} width={32} />
+          <YAxis allowDecimals={false} tick={axis} interval={0} stroke={colors.line} width={32} />
           <Tooltip cursor={{ fill: colors.cursorFill }} />
           <Bar dataKey="count" fill={colors.ink} maxBarSize={28} isAnimationActive={false} />
         </BarChart>
