@@ -6,7 +6,9 @@ import { startApp, uniqueEmail } from '../../../e2e/web/harness.mjs';
 import { RENDERING, SCRIPTING, mainThreadEvents, timeIn } from '../mainThreadTrace.mjs';
 
 const TRACE_SECONDS = Number(process.env.TRACE_SECONDS ?? 20);
-const FADE_WAIT_MS = 17_000; // the session view hides its chrome after 15 s without input
+// The session view hides its chrome after 15 s without input; TRACE_SETTLE_SECONDS waits longer (the
+// engine's memory reducer runs a few full collections in the first half minute after the page loads).
+const FADE_WAIT_MS = Math.max(17, Number(process.env.TRACE_SETTLE_SECONDS ?? 17)) * 1000;
 
 /** Scripting and rendering milliseconds, paints, and the costliest event kinds of the main thread. */
 function summarise(trace) {
@@ -76,6 +78,7 @@ try {
   await page.getByRole('heading', { name: 'Active session' }).waitFor();
   await page.mouse.move(5, 795);
   await page.waitForTimeout(FADE_WAIT_MS);
+  if (process.env.TRACE_SCREENSHOT) await page.screenshot({ path: process.env.TRACE_SCREENSHOT });
 
   if (process.env.TRACE_PROFILE) await printJsProfile(page);
   else await traceAndPrint(page);
@@ -88,7 +91,7 @@ async function traceAndPrint(page) {
   // A kept trace also records where each timer was set (stacks cost time, so only then).
   const stacks = process.env.TRACE_FILE ? ['disabled-by-default-devtools.timeline.stack'] : [];
   await browser.startTracing(page, {
-    categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline', ...stacks],
+    categories: process.env.TRACE_LIGHT ? ['devtools.timeline', ...stacks] : ['devtools.timeline', 'disabled-by-default-devtools.timeline', ...stacks],
   });
   await page.waitForTimeout(TRACE_SECONDS * 1000);
   const raw = (await browser.stopTracing()).toString('utf8');

@@ -90,11 +90,20 @@ function ActionButton({ label, icon, onClick }: { label: string; icon: ReactNode
   );
 }
 
+/** The clock: the only part of the window that changes every second, so the only part drawn again. */
+function MiniClock({ snapshot }: { snapshot: MiniTimerSnapshot | null }) {
+  const now = useNow(secondEdgeAnchor(snapshot));
+  return (
+    <span role="timer" className="font-mono-ui text-[22px] font-semibold tabular-nums text-espresso">
+      {miniTimerClockText(resolveDisplaySeconds(snapshot, now))}
+    </span>
+  );
+}
+
 /** The view of the host's mini timer window: the running timer of the main window and its buttons. */
 export default function MiniTimerView() {
   const snapshot = useMiniTimerSnapshot();
   const running = Boolean(snapshot?.active && snapshot.running);
-  const now = useNow(secondEdgeAnchor(snapshot));
 
   useEffect(() => {
     if (snapshot) applySnapshotLook(document.documentElement, snapshot);
@@ -103,7 +112,6 @@ export default function MiniTimerView() {
   const labels = snapshot?.labels;
   const idle = labels?.idle ?? fallbackLabel('desktop.miniTimerIdle');
   const status = snapshot?.status || idle;
-  const clock = miniTimerClockText(resolveDisplaySeconds(snapshot, now));
   const active = Boolean(snapshot?.active);
 
   return (
@@ -137,9 +145,7 @@ export default function MiniTimerView() {
           </span>
           {snapshot?.context && <span className="truncate text-[9px] text-espresso-faint">{snapshot.context}</span>}
         </span>
-        <span role="timer" className="font-mono-ui text-[22px] font-semibold tabular-nums text-espresso">
-          {clock}
-        </span>
+        <MiniClock snapshot={snapshot} />
       </div>
       <div className="flex h-9 shrink-0 divide-x divide-[rgb(var(--color-line))] border-t border-line">
         {active && labels && (

@@ -42,7 +42,9 @@ export function ProgressRing({ fraction, isBreak, dimmed, label, seconds, childr
   const bounded = fraction === null ? null : Math.min(1, Math.max(0, fraction));
 
   return (
-    <div className="relative mx-auto aspect-square w-full max-w-[340px]">
+    // Size, layout and paint are contained: the clock changing each second lays out and repaints this
+    // box alone, never the page around it.
+    <div className="relative mx-auto aspect-square w-full max-w-[340px] [contain:strict]">
       <svg viewBox={`0 0 ${SIZE} ${SIZE}`} className="absolute inset-0 h-full w-full" aria-hidden="true">
         <circle cx={CENTER} cy={CENTER} r={RADIUS} fill="none" stroke={colors.track} strokeWidth={STROKE} />
         {bounded !== null && (
