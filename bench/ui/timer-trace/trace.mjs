@@ -3,6 +3,7 @@
 
 import { writeFileSync } from 'node:fs';
 import { startApp, uniqueEmail } from '../../../e2e/web/harness.mjs';
+import { printProfile, startProfiler } from '../cpuProfile.mjs';
 import { RENDERING, SCRIPTING, mainThreadEvents, timeIn } from '../mainThreadTrace.mjs';
 
 const TRACE_SECONDS = Number(process.env.TRACE_SECONDS ?? 20);
@@ -20,44 +21,29 @@ function summarise(trace) {
   return { scripting: timeIn(onMain, SCRIPTING), rendering: timeIn(onMain, RENDERING), paints, top };
 }
 
-/** With TRACE_PROFILE=1: the page's JavaScript by self time over the same window, from a sampling profile. */
+/**
+ * With TRACE_PROFILE=1: the page's JavaScript by function over the same window, per second, from a
+ * sampling profile, and where it allocates (bytes sampled, collected ones included).
+ */
 async function printJsProfile(page) {
-  const cdp = await page.context().newCDPSession(page);
-  await cdp.send('Profiler.enable');
-  await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
-  await cdp.send('Profiler.start');
+  const cdp = await startProfiler(page);
   await cdp.send('HeapProfiler.enable');
   await cdp.send('HeapProfiler.startSampling', { samplingInterval: 1024, includeObjectsCollectedByMajorGC: true, includeObjectsCollectedByMinorGC: true });
   await page.waitForTimeout(TRACE_SECONDS * 1000);
   const { profile } = await cdp.send('Profiler.stop');
   const { profile: heap } = await cdp.send('HeapProfiler.stopSampling');
-  const interval = (profile.endTime - profile.startTime) / profile.samples.length / 1000; // ms per sample
-  const hits = new Map();
-  for (const id of profile.samples) hits.set(id, (hits.get(id) ?? 0) + 1);
-  const bySite = new Map();
-  for (const node of profile.nodes) {
-    const { functionName, url, lineNumber } = node.callFrame;
-    if (['(idle)', '(program)', '(root)'].includes(functionName)) continue;
-    const site = `${functionName || '(anonymous)'} ${url.split('/').pop()}:${lineNumber}`;
-    bySite.set(site, (bySite.get(site) ?? 0) + (hits.get(node.id) ?? 0) * interval);
-  }
-  const total = [...bySite.values()].reduce((a, b) => a + b, 0);
-  console.log(`page JavaScript, ${TRACE_SECONDS} s sampled: ${(total / TRACE_SECONDS).toFixed(2)} ms/s`);
-  for (const [site, ms] of [...bySite].sort((a, b) => b[1] - a[1]).slice(0, 25)) {
-    console.log(`  ${(ms / TRACE_SECONDS).toFixed(3)} ms/s  ${site}`);
-  }
-  // Where the allocations come from (sampled, bytes still live or collected since the start).
+  console.log(`page JavaScript, ${TRACE_SECONDS} s sampled, ms per second:`);
+  printProfile([profile], TRACE_SECONDS);
   const bytes = new Map();
-  const walk = (node, path) => {
+  const walk = (node) => {
     const { functionName, url, lineNumber } = node.callFrame;
-    const site = `${functionName || '(anonymous)'} ${url.split('/').pop()}:${lineNumber}`;
-    const self = node.selfSize ?? 0;
-    if (self) bytes.set(site, (bytes.get(site) ?? 0) + self);
-    for (const child of node.children ?? []) walk(child, path);
+    const site = `${functionName || '(anonymous)'} ${url.split('/').pop()}:${lineNumber + 1}`;
+    if (node.selfSize) bytes.set(site, (bytes.get(site) ?? 0) + node.selfSize);
+    for (const child of node.children ?? []) walk(child);
   };
-  walk(heap.head, '');
+  walk(heap.head);
   const allocated = [...bytes.values()].reduce((a, b) => a + b, 0);
-  console.log(`sampled allocation sites still in the profile: ${(allocated / 1024).toFixed(0)} KiB`);
+  console.log(`sampled allocations: ${(allocated / 1024).toFixed(0)} KiB`);
   for (const [site, size] of [...bytes].sort((a, b) => b[1] - a[1]).slice(0, 15)) {
     console.log(`  ${(size / 1024).toFixed(1)} KiB  ${site}`);
   }

@@ -7,7 +7,6 @@ import { modeLabelKey } from '../timer/timerLabels';
 import {
   isInProgress,
   pickCompletionScreen,
-  progressFlags,
   type ScreenCompletion,
 } from '../components/timer/timerPageState';
 import { useCategoryNamer } from '../components/timer/useCategoryName';
@@ -37,7 +36,7 @@ export default function TimerPage() {
     );
   }, []);
 
-  const inProgress = isInProgress(progressFlags(timer, hasElapsed));
+  const inProgress = isInProgress(timer, hasElapsed);
 
   const sessionView = timer.mode === 'pomodoro' ? timer.pomodoroSession.isVisible : inProgress;
   const completion = pickCompletionScreen(

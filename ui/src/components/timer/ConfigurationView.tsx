@@ -8,7 +8,7 @@ import { NumericField } from '../numeric/NumericField';
 import { CategorySelector } from './CategorySelector';
 import { ProgressRing } from './ProgressRing';
 import { DURATION_PRESETS, durationValue, type SettingName } from './settingsTexts';
-import { isInProgress, progressFlags, progressInput, ringProgress } from './timerPageState';
+import { isInProgress, progressInput, ringProgress } from './timerPageState';
 import { modeLabelKey } from '../../timer/timerLabels';
 import { useCategoryNamer } from './useCategoryName';
 import { useSettingsEditor } from './useSettingsEditor';
@@ -32,7 +32,7 @@ export function ConfigurationView() {
   const { mode } = timer;
   const progress = progressInput(timer);
 
-  const inProgress = isInProgress(progressFlags(timer, timer.secondsElapsed > 0));
+  const inProgress = isInProgress(timer, timer.secondsElapsed > 0);
   const durationName: SettingName = mode === 'stopwatch' ? 'stopwatchMinutes' : 'workMinutes';
   const durationText = editor.texts[durationName];
   const duration = durationValue(durationText, durationName);

@@ -41,29 +41,17 @@ export function progressInput(timer: TimerContextValue): ProgressInput {
   };
 }
 
-/** What decides whether a session is under way; none of it changes with the running seconds. */
-export interface ProgressFlags {
-  mode: TimerMode;
-  isRunning: boolean;
-  phaseUsed: boolean;
-  /** A count mode has elapsed time. */
-  hasElapsed: boolean;
-  freeCountdownTarget: number | null;
-}
-
-export function progressFlags(
+/**
+ * Running, or part of the phase used, or a count mode with elapsed time or a countdown target. None of
+ * it changes with the running seconds: `hasElapsed` says whether a count mode has any elapsed time.
+ */
+export function isInProgress(
   timer: Pick<TimerStatusValue, 'mode' | 'isRunning' | 'phaseUsed' | 'freeCountdownTarget'>,
   hasElapsed: boolean,
-): ProgressFlags {
-  const { mode, isRunning, phaseUsed, freeCountdownTarget } = timer;
-  return { mode, isRunning, phaseUsed, hasElapsed, freeCountdownTarget };
-}
-
-/** Running, or part of the phase used, or a count mode with elapsed time or a countdown target. */
-export function isInProgress(input: ProgressFlags): boolean {
-  if (input.isRunning) return true;
-  if (input.mode === 'pomodoro') return input.phaseUsed;
-  return input.hasElapsed || input.freeCountdownTarget !== null;
+): boolean {
+  if (timer.isRunning) return true;
+  if (timer.mode === 'pomodoro') return timer.phaseUsed;
+  return hasElapsed || timer.freeCountdownTarget !== null;
 }
 
 /** The ring's fraction, bounded to 0..1; null draws no arc (free mode and count-ups). */
