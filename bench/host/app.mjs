@@ -1,11 +1,13 @@
 // The shipped host with the real UI, as a new user runs it: a private veltumo-server and a confirmed
 // user, the password sign-in, the Timer entry and Start focus (the desktop end-to-end steps), then the
-// CPU time and memory of every process of the app, side by side with a bare WebKitGTK window showing
-// a blank page in the same run.
+// CPU time and memory of every process of the app, side by side in the same run with two bare WebKitGTK
+// windows: one showing a blank page (the floor of memory and of an idle window) and one showing a ring
+// and clock that change once a second in plain DOM (`page/ticking-clock.html`: the floor of a running
+// timer's CPU in this engine).
 //
 // Run by `bench/host/run app` inside a private D-Bus session and Xvfb display. Arguments: the bare
-// window program and a blank page. VELTUMO_HOST_BIN / VELTUMO_SERVER_BIN pick the binaries (the run
-// script sets them). Prints figures; exits 0 unless a step of the drive fails.
+// window program, a blank page and the ticking page. VELTUMO_HOST_BIN / VELTUMO_SERVER_BIN pick the
+// binaries (the run script sets them). Prints figures; exits 0 unless a step of the drive fails.
 
 import { execFile, spawn } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
@@ -18,7 +20,7 @@ import { centre, windowSteps } from '../../e2e/desktop/windowSteps.mjs';
 
 const execFileP = promisify(execFile);
 const here = dirname(fileURLToPath(import.meta.url));
-const [barePath, blankPage] = process.argv.slice(2);
+const [barePath, blankPage, tickingPage] = process.argv.slice(2);
 
 const SECONDS = Number(process.env.BENCH_CPU_SECONDS ?? 60);
 /** After Start focus the chrome fades once 15 s pass without input; the warm-up outlasts that. */
@@ -164,8 +166,8 @@ async function closeWindow(id) {
 
 // ----- the run -----------------------------------------------------------------------------------
 
-function startBare() {
-  const child = spawn(barePath, [blankPage], {
+function startBare(page) {
+  const child = spawn(barePath, [page], {
     env: { ...process.env, ...WEBKIT_ENV, NO_AT_BRIDGE: '1' }, // as the host runs in the harness
     detached: true,
     stdio: 'ignore',
@@ -185,23 +187,25 @@ const f2 = (value) => value.toFixed(2).padStart(9);
 const f1 = (value) => value.toFixed(1).padStart(9);
 
 function printCpu(title, cpu, target) {
-  const { bare, app } = cpu;
+  const { bare, ticking, app } = cpu;
+  const row = (label, kind) => `  ${label.padEnd(40)}${f2(bare[kind])}${f2(ticking[kind])}${f2(app[kind])}`;
   console.log(`${title}`);
-  console.log(`  ${'host process'.padEnd(40)}${f2(bare.main)}${f2(app.main)}`);
-  console.log(`  ${`web processes (${app.webEach.map((v) => v.toFixed(2)).join(' + ')})`.padEnd(40)}${f2(bare.web)}${f2(app.web)}`);
-  console.log(`  ${'network process'.padEnd(40)}${f2(bare.network)}${f2(app.network)}`);
-  if (app.other > 0 || bare.other > 0) console.log(`  ${'other'.padEnd(40)}${f2(bare.other)}${f2(app.other)}`);
-  console.log(`  ${'all'.padEnd(40)}${f2(bare.all)}${f2(app.all)}${target.padStart(9)}`);
+  console.log(row('host process', 'main'));
+  console.log(row(`web processes (${app.webEach.map((v) => v.toFixed(2)).join(' + ')})`, 'web'));
+  console.log(row('network process', 'network'));
+  if (app.other > 0 || bare.other > 0 || ticking.other > 0) console.log(row('other', 'other'));
+  console.log(`${row('all', 'all')}${target.padStart(9)}${(app.all / ticking.all).toFixed(2).padStart(9)}`);
 }
 
 async function main() {
-  const bare = startBare();
+  const bare = startBare(blankPage);
+  const ticking = startBare(tickingPage);
   const server = await startServer();
   const host = await startHost(server, { extraEnv: { ...WEBKIT_ENV, ...APP_ENV } });
   try {
     const user = await server.createConfirmedUser('bench');
     const steps = windowSteps({ host, palette: await defaultPalette() });
-    const programs = { bare: bare.pid, app: host.pid };
+    const programs = { bare: bare.pid, ticking: ticking.pid, app: host.pid };
 
     await host.mainWindow();
     await sleep(10_000); // the sign-in screen settles
@@ -233,7 +237,7 @@ async function main() {
     const timerPss = { bare: pssOf(bare.pid), app: pssOf(host.pid) };
 
     console.log(`the real app (signed in, Pomodoro running) against a bare WebKitGTK window, side by side`);
-    console.log(`CPU over ${SECONDS} s after ${WARM_UP_S} s, % of one core${''.padEnd(6)}     bare      app   target`);
+    console.log(`CPU over ${SECONDS} s after ${WARM_UP_S} s, % of one core${''.padEnd(6)}     bare  ticking      app   target app/ticking`);
     printCpu('timer screen, chrome faded, no mini timer', timerCpu, '0.50');
     printCpu('main window closed to the tray, mini timer shown', hiddenCpu, '0.30');
     console.log(`PSS of all processes (MiB)${''.padEnd(16)}     bare      app    ratio   target`);
@@ -250,6 +254,7 @@ async function main() {
     await host.stop();
     await server.stop();
     bare.stop();
+    ticking.stop();
   }
 }
 

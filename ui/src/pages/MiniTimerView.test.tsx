@@ -1,4 +1,5 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
+import { Profiler } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { MiniTimerSnapshot } from '../desktop/records';
 import { installFakeHost } from '../desktop/testing/fakeHost';
@@ -36,6 +37,7 @@ async function settle() {
 
 afterEach(() => {
   delete window.__VELTUMO__;
+  vi.useRealTimers();
 });
 
 describe('the mini timer view', () => {
@@ -70,5 +72,35 @@ describe('the mini timer view', () => {
     expect(screen.getByRole('timer')).toHaveTextContent('--:--');
     expect(screen.getByRole('main', { name: 'Pronto' })).toBeInTheDocument();
     expect(screen.getAllByRole('button').map((button) => button.getAttribute('aria-label'))).toEqual(['Ocultar']);
+  });
+
+  it('counts on by itself at each second edge without rendering, and stands with a paused snapshot', async () => {
+    vi.useFakeTimers();
+    vi.setSystemTime(Date.UTC(2026, 11, 16, 9, 0, 0, 250));
+    const now = Date.now();
+    const running = snapshot({ running: true, displaySeconds: 600, capturedAt: now, deadlineAt: now + 600_000 });
+    const host = installFakeHost({ get_mini_timer_state: () => running });
+    let commits = 0;
+    render(
+      <Profiler id="mini" onRender={() => (commits += 1)}>
+        <MiniTimerView />
+      </Profiler>,
+    );
+    await settle();
+    expect(screen.getByRole('timer')).toHaveTextContent('10:00');
+
+    const committed = commits;
+    const shown: string[] = [];
+    for (let second = 0; second < 3; second += 1) {
+      act(() => vi.advanceTimersByTime(1_000));
+      shown.push(screen.getByRole('timer').textContent ?? '');
+    }
+    expect(shown).toEqual(['09:59', '09:58', '09:57']);
+    expect(commits).toBe(committed);
+
+    act(() => host.emit('veltumo://mini-timer-state', snapshot({ running: false, displaySeconds: 420 })));
+    expect(screen.getByRole('timer')).toHaveTextContent('07:00');
+    act(() => vi.advanceTimersByTime(3_000));
+    expect(screen.getByRole('timer')).toHaveTextContent('07:00');
   });
 });

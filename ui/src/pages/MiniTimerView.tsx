@@ -1,5 +1,5 @@
 import { Pause, Play, SkipForward, Timer, X } from 'lucide-react';
-import { useEffect, useState, type ReactNode } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import {
   applySnapshotLook,
   miniTimerClockText,
@@ -46,28 +46,6 @@ function useMiniTimerSnapshot(): MiniTimerSnapshot | null {
   return snapshot;
 }
 
-/**
- * The wall clock, re-read at each whole-second edge of `anchor` (when the shown second changes);
- * without an anchor it stands still.
- */
-function useNow(anchor: number | null): number {
-  const [now, setNow] = useState(() => Date.now());
-  useEffect(() => {
-    setNow(Date.now());
-    if (anchor === null) return undefined;
-    let timer = 0;
-    const arm = () => {
-      timer = window.setTimeout(() => {
-        setNow(Date.now());
-        arm();
-      }, msToNextSecondEdge(anchor, Date.now()));
-    };
-    arm();
-    return () => window.clearTimeout(timer);
-  }, [anchor]);
-  return now;
-}
-
 function act(action: MiniTimerAction) {
   ignoreFailure(invoke('dispatch_mini_timer_action', { action }));
 }
@@ -90,12 +68,40 @@ function ActionButton({ label, icon, onClick }: { label: string; icon: ReactNode
   );
 }
 
-/** The clock: the only part of the window that changes every second, so the only part drawn again. */
+/** The clock's text for `snapshot` at `now`. */
+function clockText(snapshot: MiniTimerSnapshot | null, now: number): string {
+  return miniTimerClockText(resolveDisplaySeconds(snapshot, now));
+}
+
+/**
+ * The clock: the only part of the window that changes every second. At each whole-second edge of the
+ * snapshot's anchor it writes its text itself instead of rendering (a render a second costs React's
+ * work and, in WebKit, a round trip through the network process for the task React schedules); without
+ * an anchor it stands still.
+ */
 function MiniClock({ snapshot }: { snapshot: MiniTimerSnapshot | null }) {
-  const now = useNow(secondEdgeAnchor(snapshot));
+  const clock = useRef<HTMLSpanElement>(null);
+  const anchor = secondEdgeAnchor(snapshot);
+  useLayoutEffect(() => {
+    const write = () => {
+      const text = clockText(snapshot, Date.now());
+      if (clock.current && clock.current.textContent !== text) clock.current.textContent = text;
+    };
+    write();
+    if (anchor === null) return undefined;
+    let timer = 0;
+    const arm = () => {
+      timer = window.setTimeout(() => {
+        write();
+        arm();
+      }, msToNextSecondEdge(anchor, Date.now()));
+    };
+    arm();
+    return () => window.clearTimeout(timer);
+  }, [snapshot, anchor]);
   return (
-    <span role="timer" className="font-mono-ui text-[22px] font-semibold tabular-nums text-espresso">
-      {miniTimerClockText(resolveDisplaySeconds(snapshot, now))}
+    <span ref={clock} role="timer" className="font-mono-ui text-[22px] font-semibold tabular-nums text-espresso">
+      {clockText(snapshot, Date.now())}
     </span>
   );
 }

@@ -3,6 +3,7 @@ import type { ActiveStudyCycle } from '../contexts/timer/timerTypes';
 import {
   clockCapture,
   desktopSummary,
+  hostClockKey,
   miniTimerLabels,
   nextSessionKeyBook,
   sessionKey,
@@ -165,6 +166,37 @@ describe('desktop summary', () => {
     },
   ])('$name', ({ input, out }) => {
     expect(desktopSummary({ ...idle, ...input }, t, categoryName)).toMatchObject(out);
+  });
+
+  it('the host clock key changes at the 10-second steps and the taskbar percents of the shown clock only', () => {
+    // Pairs of clocks a second apart: same key (no new summary) or a new one (the host hears of it).
+    const cases: { name: string; a: Partial<SummaryInput>; b: Partial<SummaryInput>; same: boolean }[] = [
+      { name: 'inside a step of a long phase', a: { secondsLeft: 1499 }, b: { secondsLeft: 1498 }, same: true },
+      { name: 'a 10-second step', a: { secondsLeft: 1490 }, b: { secondsLeft: 1489 }, same: false },
+      // 1,478 s left of 1,500 is 1.47 % done (shown 1 %), 1,477 is 1.53 % (2 %); both in the step 1,470–1,479.
+      { name: 'a taskbar percent inside a step', a: { secondsLeft: 1478 }, b: { secondsLeft: 1477 }, same: false },
+      {
+        name: 'a minute-long phase moves the taskbar most seconds',
+        a: { secondsLeft: 55, phaseSeconds: 60 },
+        b: { secondsLeft: 54, phaseSeconds: 60 },
+        same: false,
+      },
+      {
+        name: 'a count-up clock has no percent',
+        a: { mode: 'stopwatch', stopwatchDisplaySeconds: 11 },
+        b: { mode: 'stopwatch', stopwatchDisplaySeconds: 12 },
+        same: true,
+      },
+      {
+        name: 'a cycle step shows its own clock',
+        a: { activeCycle: cycle, secondsLeft: 1499 },
+        b: { activeCycle: { ...cycle, secondsLeft: 119 }, secondsLeft: 1499 },
+        same: false,
+      },
+    ];
+    for (const { name, a, b, same } of cases) {
+      expect(hostClockKey({ ...idle, ...a }) === hostClockKey({ ...idle, ...b }), name).toBe(same);
+    }
   });
 
   it('a snapshot carries a deadline only while counting down', () => {

@@ -1,5 +1,6 @@
 import type { ClockDirection, MiniTimerLabels } from '../desktop/records';
 import type { ActiveStudyCycle, PomodoroPhase, TimerMode } from '../contexts/timer/timerTypes';
+import { taskbarUpdate } from '../desktop/taskbarUpdate';
 import { formatClock } from './clock';
 import { openCycleStep } from './sessionView';
 import { isBreakStep, modeLabelKey, phaseLabelKey, stepLabel } from './timerLabels';
@@ -41,6 +42,46 @@ export interface DesktopSummary {
   trayStatus: string;
 }
 
+type ClockInput = Pick<
+  SummaryInput,
+  'mode' | 'secondsLeft' | 'stopwatchDisplaySeconds' | 'freeCountdownTarget' | 'phaseSeconds' | 'activeCycle'
+>;
+
+/** The clock the host shows: a registered study-cycle step's, else the engine's in its mode. */
+export function shownClock(
+  input: ClockInput,
+): Pick<DesktopSummary, 'shownSeconds' | 'clockDirection' | 'totalSeconds'> {
+  const step = openCycleStep(input.activeCycle);
+  const pomodoro = input.mode === 'pomodoro';
+  let shownSeconds = input.stopwatchDisplaySeconds;
+  if (step && input.activeCycle) shownSeconds = input.activeCycle.secondsLeft;
+  else if (pomodoro) shownSeconds = input.secondsLeft;
+  const clockDirection: ClockDirection = step || pomodoro || input.freeCountdownTarget !== null ? 'down' : 'up';
+  const totalSeconds = step
+    ? (Number(step.duration_minutes) || 0) * 60
+    : pomodoro
+      ? input.phaseSeconds
+      : (input.freeCountdownTarget ?? 0);
+  return { shownSeconds, clockDirection, totalSeconds };
+}
+
+/**
+ * What of the running clock reaches the host: its 10-second step (the mini timer snapshot and the tray)
+ * and the taskbar's whole percent. The desktop summary is worked out again only when this changes.
+ */
+export function hostClockKey(input: ClockInput): string {
+  const clock = shownClock(input);
+  const step = Math.floor(Math.max(0, clock.shownSeconds) / 10);
+  const { progress } = taskbarUpdate({
+    enabled: true,
+    authenticated: true,
+    active: true,
+    running: true,
+    ...taskbarInput(clock),
+  });
+  return `${step}|${progress ?? ''}`;
+}
+
 /**
  * The timer's values as the desktop host shows them (mini timer, tray, taskbar). A registered
  * study-cycle step takes precedence over the engine's own clock. `categoryName` gives the display
@@ -57,17 +98,8 @@ export function desktopSummary(
   const active = input.hasTimerSession;
   const running = cycle ? cycle.isRunning : input.isRunning;
 
-  let shownSeconds = input.stopwatchDisplaySeconds;
-  if (cycle) shownSeconds = cycle.secondsLeft;
-  else if (pomodoro) shownSeconds = input.secondsLeft;
+  const { shownSeconds, clockDirection, totalSeconds } = shownClock(input);
   const isBreak = step ? isBreakStep(step) : pomodoro && isBreakPhase(input.phase);
-  const clockDirection: ClockDirection =
-    step || pomodoro || input.freeCountdownTarget !== null ? 'down' : 'up';
-  const totalSeconds = step
-    ? (Number(step.duration_minutes) || 0) * 60
-    : pomodoro
-      ? input.phaseSeconds
-      : (input.freeCountdownTarget ?? 0);
 
   let stage: string | null = null;
   if (cycle) stage = `${cycle.index + 1}/${cycle.items.length}`;

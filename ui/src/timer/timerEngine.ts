@@ -199,20 +199,23 @@ export class TimerEngine {
 
   // ----- committing state -----------------------------------------------------------------------
 
+  /**
+   * The shape of `state`: `previous` itself when nothing in it changed (a running clock's tick), so a
+   * tick compares the members in place and allocates nothing.
+   */
   private buildShape(state: EngineState, previous: EngineShape | null): EngineShape {
-    const next = { ...state } as Partial<EngineState> & Record<string, unknown>;
-    delete next.secondsLeft;
-    delete next.secondsElapsed;
-    const candidate = {
-      ...next,
-      phaseUsed: phaseWasRun(state),
-      hasElapsed: state.secondsElapsed > 0,
-    } as EngineShape;
-    if (previous) {
-      const keys = Object.keys(candidate) as (keyof EngineShape)[];
-      if (keys.every((key) => previous[key] === candidate[key])) return previous;
+    const phaseUsed = phaseWasRun(state);
+    const hasElapsed = state.secondsElapsed > 0;
+    const unchanged =
+      previous !== null &&
+      previous.phaseUsed === phaseUsed &&
+      previous.hasElapsed === hasElapsed &&
+      sameShapeMembers(state, previous);
+    if (unchanged) {
+      return previous;
     }
-    return candidate;
+    const { secondsLeft: _left, secondsElapsed: _elapsed, ...rest } = state;
+    return { ...rest, phaseUsed, hasElapsed };
   }
 
   private commit(next: EngineState): void {
@@ -871,4 +874,13 @@ export class TimerEngine {
   toggleManualZen = (): void => {
     this.update({ manualZenActive: !this.state.manualZenActive });
   };
+}
+
+/** Every member of `state` but the clock's seconds is the same in `shape`. */
+function sameShapeMembers(state: EngineState, shape: EngineShape): boolean {
+  for (const key in state) {
+    if (key === 'secondsLeft' || key === 'secondsElapsed') continue;
+    if (state[key as keyof EngineState] !== shape[key as keyof EngineShape]) return false;
+  }
+  return true;
 }

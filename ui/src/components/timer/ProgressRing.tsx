@@ -1,4 +1,4 @@
-import type { ReactNode } from 'react';
+import type { ReactNode, Ref } from 'react';
 import { useTheme } from '../../contexts/ThemeContext';
 import { THEME_COLORS } from '../../theme/themes';
 import { formatClock } from '../../timer/clock';
@@ -21,6 +21,15 @@ export interface ProgressRingProps {
   label: string;
   seconds: number;
   children?: ReactNode;
+  /** The clock's element, for a reader that writes the running seconds into it itself. */
+  clockRef?: Ref<HTMLDivElement>;
+  /** The arc's element (present while `fraction` is not null), for the same reader. */
+  arcRef?: Ref<SVGCircleElement>;
+}
+
+/** The arc's dash offset for `fraction` of the ring drawn. */
+export function arcDashOffset(fraction: number): number {
+  return CIRCUMFERENCE * (1 - Math.min(1, Math.max(0, fraction)));
 }
 
 /** Ticks from the outer edge inwards: longer at top and bottom than at the sides. */
@@ -36,10 +45,9 @@ const TICKS = [
  * once a second with the clock and is never eased: an easing would redraw the ring a dozen times a
  * second for the whole session.
  */
-export function ProgressRing({ fraction, isBreak, dimmed, label, seconds, children }: ProgressRingProps) {
+export function ProgressRing({ fraction, isBreak, dimmed, label, seconds, children, clockRef, arcRef }: ProgressRingProps) {
   const { theme } = useTheme();
   const colors = THEME_COLORS[theme] ?? THEME_COLORS.dark;
-  const bounded = fraction === null ? null : Math.min(1, Math.max(0, fraction));
 
   return (
     // Size, layout and paint are contained: the clock changing each second lays out and repaints this
@@ -47,8 +55,9 @@ export function ProgressRing({ fraction, isBreak, dimmed, label, seconds, childr
     <div className="relative mx-auto aspect-square w-full max-w-[340px] [contain:strict]">
       <svg viewBox={`0 0 ${SIZE} ${SIZE}`} className="absolute inset-0 h-full w-full" aria-hidden="true">
         <circle cx={CENTER} cy={CENTER} r={RADIUS} fill="none" stroke={colors.track} strokeWidth={STROKE} />
-        {bounded !== null && (
+        {fraction !== null && (
           <circle
+            ref={arcRef}
             data-testid="ring-arc"
             cx={CENTER}
             cy={CENTER}
@@ -57,7 +66,7 @@ export function ProgressRing({ fraction, isBreak, dimmed, label, seconds, childr
             stroke={isBreak ? colors.accentSecondary : colors.accent}
             strokeWidth={STROKE}
             strokeDasharray={CIRCUMFERENCE}
-            strokeDashoffset={CIRCUMFERENCE * (1 - bounded)}
+            strokeDashoffset={arcDashOffset(fraction)}
             transform={`rotate(-90 ${CENTER} ${CENTER})`}
             opacity={dimmed ? 0.55 : 1}
           />
@@ -69,6 +78,7 @@ export function ProgressRing({ fraction, isBreak, dimmed, label, seconds, childr
       <div className="absolute inset-0 flex flex-col items-center justify-center gap-2 px-8 text-center">
         <span className="dw-label-meta text-espresso-soft">{label}</span>
         <div
+          ref={clockRef}
           role="timer"
           aria-live="off"
           aria-label={label}

@@ -6,7 +6,6 @@ import { usePictureInPicture } from '../../contexts/pip/usePictureInPicture';
 import type { StopAndSaveResult } from '../../contexts/timer/timerTypes';
 import {
   hasElapsedTime,
-  useTimer,
   useTimerClockSelector,
   useTimerClockSource,
   useTimerStatus,
@@ -14,9 +13,8 @@ import {
 import { CategoryBadge } from '../categories/CategoryBadge';
 import { LayoutContext } from '../layout/LayoutContext';
 import { primaryActionLabelKey } from './floatingContent';
-import { ProgressRing, type ProgressRingProps } from './ProgressRing';
+import { LiveProgressRing } from './LiveProgressRing';
 import type { ScreenCompletion } from './timerPageState';
-import { progressInput, ringProgress } from './timerPageState';
 import { modeLabelKey, phaseLabelKey } from '../../timer/timerLabels';
 
 const SKIP_BREAK = new Set(['focus_complete', 'break_ready', 'break_running', 'break_paused']);
@@ -29,16 +27,6 @@ export interface SessionViewProps {
   onCountComplete: (completion: ScreenCompletion, saved: Promise<StopAndSaveResult>) => void;
   /** The session was left with Exit. */
   onExit: () => void;
-}
-
-/**
- * The ring with its clock: the only part of the session view that follows the running seconds, so a
- * running timer re-renders this and nothing else once a second.
- */
-function LiveProgressRing(props: Omit<ProgressRingProps, 'fraction' | 'seconds'>) {
-  const timer = useTimer();
-  const seconds = timer.mode === 'pomodoro' ? timer.secondsLeft : timer.stopwatchDisplaySeconds;
-  return <ProgressRing {...props} fraction={ringProgress(progressInput(timer))} seconds={seconds} />;
 }
 
 /** The timer page while a session is under way. */

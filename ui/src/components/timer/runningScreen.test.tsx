@@ -1,4 +1,5 @@
 import { act } from '@testing-library/react';
+import { Profiler } from 'react';
 import { MemoryRouter } from 'react-router';
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { ThemeProvider } from '../../contexts/ThemeContext';
@@ -21,8 +22,10 @@ vi.mock('../../contexts/LanguageContext', async (importOriginal) => {
   };
 });
 
-// The running timer screen with the real engine: once a second only the ring and its clock render and
-// change in the document; the page, the header, the labels and the buttons are left as they are.
+// The running timer screen with the real engine: once a second only the ring's clock and arc change in the
+// document, written by the ring itself without a render (in WebKit every render costs a round trip to
+// another process for the task React schedules); the page, the header, the labels and the buttons are
+// left as they are.
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -44,15 +47,18 @@ function describeTarget(record: MutationRecord): string {
   return `${element?.tagName.toLowerCase()}:${record.type}:${record.attributeName ?? ''}`;
 }
 
-it.each(['pomodoro', 'stopwatch'] as const)('a running %s renders and changes only the ring and its clock each second', (mode) => {
+it.each(['pomodoro', 'stopwatch'] as const)('a running %s changes only the ring and its clock each second, without a render', (mode) => {
+  let commits = 0;
   const app = mountTimer({
     categories: [category('c1', 'Work')],
     children: (
-      <ThemeProvider>
-        <MemoryRouter initialEntries={['/timer']}>
-          <TimerPage />
-        </MemoryRouter>
-      </ThemeProvider>
+      <Profiler id="timer-screen" onRender={() => (commits += 1)}>
+        <ThemeProvider>
+          <MemoryRouter initialEntries={['/timer']}>
+            <TimerPage />
+          </MemoryRouter>
+        </ThemeProvider>
+      </Profiler>
     ),
   });
   app.run((timer) => {
@@ -68,8 +74,10 @@ it.each(['pomodoro', 'stopwatch'] as const)('a running %s renders and changes on
   const clock = () => document.querySelector('[role="timer"]')?.textContent;
   const before = clock();
   const rendersBefore = textReaders.renders;
+  const commitsBefore = commits;
   app.advance(3_000);
   expect(textReaders.renders - rendersBefore).toBe(0);
+  expect(commits - commitsBefore).toBe(0);
   act(() => observer.takeRecords().forEach((record) => changed.push(describeTarget(record))));
   observer.disconnect();
 

@@ -4,11 +4,10 @@ import { useCategories } from '../categories/useCategories';
 import { useTranslation } from '../LanguageContext';
 import { useAlertService, useSessionRecorder } from '../timerServices';
 import { deriveStatus } from '../../timer/derivedStatus';
-import { stopwatchDisplaySeconds } from '../../timer/sessionView';
 import { TimerEngine, browserEnvironment } from '../../timer/timerEngine';
 import { createUserStorage } from '../../timer/timerStorage';
-import { TimerClockContext, TimerClockSourceContext, TimerContext, TimerStatusContext } from './timerContext';
-import type { TimerClockValue, TimerContextValue, TimerStatusValue } from './timerTypes';
+import { TimerClockSourceContext, TimerStatusContext } from './timerContext';
+import type { TimerStatusValue } from './timerTypes';
 
 /**
  * The focus timer engine for the signed-in user. The authenticated tree is rebuilt when the user
@@ -101,51 +100,7 @@ export function TimerProvider({ children }: { children: ReactNode }) {
 
   return (
     <TimerClockSourceContext.Provider value={timer}>
-      <TimerStatusContext.Provider value={status}>
-        <TimerClockProviders timer={timer} status={status}>
-          {children}
-        </TimerClockProviders>
-      </TimerStatusContext.Provider>
+      <TimerStatusContext.Provider value={status}>{children}</TimerStatusContext.Provider>
     </TimerClockSourceContext.Provider>
-  );
-}
-
-/**
- * The live seconds. Only this follows the clock store, so a running clock re-renders it and the readers
- * of the clock, not the provider above with its services.
- */
-function TimerClockProviders({
-  timer,
-  status,
-  children,
-}: {
-  timer: TimerEngine;
-  status: TimerStatusValue;
-  children: ReactNode;
-}) {
-  const clock = useSyncExternalStore(timer.subscribeClock, timer.getClock);
-  const { mode, freeCountdownTarget } = status;
-  const clockValue = useMemo<TimerClockValue>(
-    () => ({
-      secondsLeft: clock.secondsLeft,
-      secondsElapsed: clock.secondsElapsed,
-      stopwatchDisplaySeconds: stopwatchDisplaySeconds({ mode, freeCountdownTarget, secondsElapsed: clock.secondsElapsed }),
-    }),
-    [clock, mode, freeCountdownTarget],
-  );
-
-  const full = useMemo<TimerContextValue>(
-    () => ({
-      ...status,
-      ...clockValue,
-      pomodoroSession: { ...status.pomodoroSession, secondsLeft: clockValue.secondsLeft },
-    }),
-    [status, clockValue],
-  );
-
-  return (
-    <TimerClockContext.Provider value={clockValue}>
-      <TimerContext.Provider value={full}>{children}</TimerContext.Provider>
-    </TimerClockContext.Provider>
   );
 }

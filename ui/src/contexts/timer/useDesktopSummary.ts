@@ -1,32 +1,53 @@
-import { useMemo } from 'react';
+import { useCallback, useMemo } from 'react';
 import { categoryDisplayName } from '../../components/categories/categoryDisplay';
 import { useCategories } from '../categories/useCategories';
 import { useTranslation } from '../LanguageContext';
-import { categoryNameById, desktopSummary, type DesktopSummary } from '../../timer/desktopSummary';
-import { useTimer } from './useTimer';
+import type { EngineClock } from '../../timer/engineState';
+import { categoryNameById, desktopSummary, hostClockKey, type DesktopSummary } from '../../timer/desktopSummary';
+import { stopwatchDisplaySeconds } from '../../timer/sessionView';
+import { useTimerClockSelector, useTimerClockSource, useTimerStatus } from './useTimer';
 
 /**
- * The timer's summary for the desktop host (mini timer, tray, taskbar) in the current language. It
- * follows the clock, so it changes every second while a clock runs; the desktop bridge sends on the
- * 10-second steps of `shownSeconds` and on every other change.
+ * The timer's summary for the desktop host (mini timer, tray, taskbar) in the current language. A running
+ * clock changes it only at what the host is told about (`hostClockKey`: the 10-second steps of
+ * `shownSeconds` and the taskbar's whole percent), so its reader does not render every second; any other
+ * change of the timer is taken at once, with the seconds of that moment.
  */
 export function useDesktopSummary(): DesktopSummary {
-  const timer = useTimer();
+  const timer = useTimerStatus();
+  const source = useTimerClockSource();
   const { categories } = useCategories();
   const t = useTranslation();
   const phaseSeconds = timer.phaseDurationSeconds(timer.phase);
+  const { mode, freeCountdownTarget, activeCycle } = timer;
+
+  const clockInput = useCallback(
+    (clock: EngineClock) => ({
+      mode,
+      freeCountdownTarget,
+      activeCycle,
+      phaseSeconds,
+      secondsLeft: clock.secondsLeft,
+      stopwatchDisplaySeconds: stopwatchDisplaySeconds({
+        mode,
+        freeCountdownTarget,
+        secondsElapsed: clock.secondsElapsed,
+      }),
+    }),
+    [mode, freeCountdownTarget, activeCycle, phaseSeconds],
+  );
+  const selectKey = useCallback((clock: EngineClock) => hostClockKey(clockInput(clock)), [clockInput]);
+  const clockKey = useTimerClockSelector(selectKey);
+
   return useMemo(
-    () =>
-      desktopSummary(
+    () => {
+      void clockKey; // the summary is taken again when the key changes, with the seconds of that moment
+      const clock = clockInput(source.getClock());
+      return desktopSummary(
         {
-          mode: timer.mode,
+          ...clock,
           phase: timer.phase,
           isRunning: timer.isRunning,
-          secondsLeft: timer.secondsLeft,
-          stopwatchDisplaySeconds: timer.stopwatchDisplaySeconds,
-          freeCountdownTarget: timer.freeCountdownTarget,
-          phaseSeconds,
-          activeCycle: timer.activeCycle,
           hasTimerSession: timer.hasTimerSession,
           pomodoroVisible: timer.pomodoroSession.isVisible,
           currentSession: timer.pomodoroSession.currentSession,
@@ -36,7 +57,8 @@ export function useDesktopSummary(): DesktopSummary {
         },
         t,
         categoryNameById(categories, (name) => categoryDisplayName(name, t)),
-      ),
-    [timer, phaseSeconds, categories, t],
+      );
+    },
+    [timer, clockInput, clockKey, source, categories, t],
   );
 }

@@ -1,19 +1,17 @@
-import { useCallback, useContext, useSyncExternalStore } from 'react';
+import { useCallback, useContext, useMemo, useSyncExternalStore } from 'react';
 import type { EngineClock } from '../../timer/engineState';
-import {
-  TimerClockContext,
-  TimerClockSourceContext,
-  TimerContext,
-  TimerStatusContext,
-  type TimerClockSource,
-} from './timerContext';
+import { stopwatchDisplaySeconds } from '../../timer/sessionView';
+import { TimerClockSourceContext, TimerStatusContext, type TimerClockSource } from './timerContext';
 import type { TimerClockValue, TimerContextValue, TimerStatusValue } from './timerTypes';
 
-/** The whole timer service, live seconds included: re-renders once per second while a clock runs. */
+/** The whole timer service, live seconds included: re-renders its reader once per second while a clock runs. */
 export function useTimer(): TimerContextValue {
-  const value = useContext(TimerContext);
-  if (!value) throw new Error('useTimer must be used within TimerProvider');
-  return value;
+  const status = useTimerStatus();
+  const clock = useTimerClock();
+  return useMemo<TimerContextValue>(
+    () => ({ ...status, ...clock, pomodoroSession: { ...status.pomodoroSession, secondsLeft: clock.secondsLeft } }),
+    [status, clock],
+  );
 }
 
 /** The timer without the live seconds: re-renders only when the state's shape changes. */
@@ -23,11 +21,23 @@ export function useTimerStatus(): TimerStatusValue {
   return value;
 }
 
-/** Only the live seconds. */
+/** Only the live seconds (and the count modes' shown seconds, which depend on the mode). */
 export function useTimerClock(): TimerClockValue {
-  const value = useContext(TimerClockContext);
-  if (!value) throw new Error('useTimerClock must be used within TimerProvider');
-  return value;
+  const { mode, freeCountdownTarget } = useTimerStatus();
+  const source = useTimerClockSource();
+  const clock = useSyncExternalStore(source.subscribeClock, source.getClock);
+  return useMemo<TimerClockValue>(
+    () => ({
+      secondsLeft: clock.secondsLeft,
+      secondsElapsed: clock.secondsElapsed,
+      stopwatchDisplaySeconds: stopwatchDisplaySeconds({
+        mode,
+        freeCountdownTarget,
+        secondsElapsed: clock.secondsElapsed,
+      }),
+    }),
+    [clock, mode, freeCountdownTarget],
+  );
 }
 
 /** The engine's clock store: read the seconds at the moment they are needed (a click) without following them. */

@@ -1,0 +1,70 @@
+import { useCallback, useLayoutEffect, useRef } from 'react';
+import { useTimerClockSelector, useTimerClockSource, useTimerStatus } from '../../contexts/timer/useTimer';
+import { formatClock } from '../../timer/clock';
+import type { EngineClock } from '../../timer/engineState';
+import { stopwatchDisplaySeconds } from '../../timer/sessionView';
+import { clockSizeStep } from './clockSize';
+import { arcDashOffset, ProgressRing, type ProgressRingProps } from './ProgressRing';
+import { ringProgress } from './timerPageState';
+
+type LiveProgressRingProps = Omit<ProgressRingProps, 'fraction' | 'seconds' | 'clockRef' | 'arcRef'>;
+
+/**
+ * The session view's ring, following the running seconds. A tick writes the clock's text and the arc's
+ * offset into the document itself instead of rendering: a render each second costs React's work and, in
+ * WebKit, a round trip through the network process for the task React schedules after a commit (its
+ * scheduler posts to a MessageChannel). The ring renders only when its look changes beyond those two
+ * values (an arc or none, the clock's size step) or when its status or props change.
+ */
+export function LiveProgressRing(props: LiveProgressRingProps) {
+  const { mode, isRunning, freeCountdownTarget, phaseUsed, phase, phaseDurationSeconds } = useTimerStatus();
+  const source = useTimerClockSource();
+  const phaseLength = phaseDurationSeconds(phase);
+
+  const read = useCallback(
+    (clock: EngineClock) => {
+      const shown = stopwatchDisplaySeconds({ mode, freeCountdownTarget, secondsElapsed: clock.secondsElapsed });
+      const fraction = ringProgress({
+        mode,
+        isRunning,
+        secondsLeft: clock.secondsLeft,
+        secondsElapsed: clock.secondsElapsed,
+        freeCountdownTarget,
+        stopwatchDisplaySeconds: shown,
+        phaseLength,
+        phaseUsed,
+      });
+      return { fraction, seconds: mode === 'pomodoro' ? clock.secondsLeft : shown };
+    },
+    [mode, isRunning, freeCountdownTarget, phaseLength, phaseUsed],
+  );
+  const selectLook = useCallback(
+    (clock: EngineClock) => {
+      const { fraction, seconds } = read(clock);
+      return `${fraction === null ? 'bare' : 'arc'}:${clockSizeStep(seconds)}`;
+    },
+    [read],
+  );
+  useTimerClockSelector(selectLook);
+
+  const clockRef = useRef<HTMLDivElement>(null);
+  const arcRef = useRef<SVGCircleElement>(null);
+  useLayoutEffect(() => {
+    const write = () => {
+      const { fraction, seconds } = read(source.getClock());
+      const text = formatClock(seconds);
+      if (clockRef.current && clockRef.current.textContent !== text) clockRef.current.textContent = text;
+      if (arcRef.current && fraction !== null) {
+        const offset = String(arcDashOffset(fraction));
+        if (arcRef.current.getAttribute('stroke-dashoffset') !== offset) {
+          arcRef.current.setAttribute('stroke-dashoffset', offset);
+        }
+      }
+    };
+    write();
+    return source.subscribeClock(write);
+  }, [read, source]);
+
+  const { fraction, seconds } = read(source.getClock());
+  return <ProgressRing {...props} fraction={fraction} seconds={seconds} clockRef={clockRef} arcRef={arcRef} />;
+}
