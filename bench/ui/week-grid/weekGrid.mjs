@@ -146,12 +146,14 @@ async function keyboardDrag(app) {
   const handle = page.locator('[data-reorder-handle]').first();
   await handle.focus();
   const profiler = process.env.PROFILE ? await startProfiler(page) : null;
+  let heard = [];
   const trace = await traced(page, async () => {
     await page.keyboard.press('Space');
     await page.waitForTimeout(300);
     for (let step = 0; step < DRAG_STEPS; step += 1) {
       await page.keyboard.press(step < DRAG_STEPS / 2 ? 'ArrowDown' : 'ArrowUp');
       await page.waitForTimeout(150);
+      if (step + 1 === Math.ceil(DRAG_STEPS / 2)) heard = await page.locator('[aria-live]').allTextContents();
     }
     await page.keyboard.press('Escape');
     await page.waitForTimeout(300);
@@ -160,6 +162,9 @@ async function keyboardDrag(app) {
   const keys = events.filter((e) => e.name === 'EventDispatch' && e.args?.data?.type === 'keydown').map((e) => e.ts);
   // The arrow presses are the key events between the lift (first) and the cancel (last).
   const steps = keys.slice(1, -1).map((from, index) => timeIn(events, SCRIPTING, from, keys[index + 2]));
+  // A drag that no longer moves would be cheap too: the steps down must have been heard.
+  const wanted = `Step 0 is over position ${Math.ceil(DRAG_STEPS / 2) + 1}.`;
+  if (!heard.some((text) => text.includes(wanted))) throw new Error(`the drag was not heard at "${wanted}": ${heard.join(' | ')}`);
   console.log(`[week-grid] keyboard drag in a day of ${DAY_COUNT} activities, per arrow press`);
   console.log(`  scripting  ${summary(steps)} (target p95 4 ms)`);
   if (process.env.DETAIL) printDetail(events, keys[1], keys[keys.length - 1], steps.length);
@@ -184,6 +189,21 @@ function printDetail(events, from, to, count) {
   console.log(`    elements styled again      ${(styled / count).toFixed(0)} per step`);
   for (const [name, ms] of [...byName].sort((a, b) => b[1] - a[1]).slice(0, 12)) {
     console.log(`    ${name.padEnd(28)} ${(ms / count).toFixed(2)} ms per step`);
+  }
+  // The scripting that counts, by the task it ran in (outermost events only, as the figure counts them).
+  const byTask = new Map();
+  let openUntil = 0;
+  for (const event of events) {
+    if (!SCRIPTING.has(event.name) || event.ts < from || event.ts >= to || event.ts < openUntil) continue;
+    openUntil = event.ts + (event.dur ?? 0);
+    const data = event.args?.data ?? {};
+    const task = `${event.name} ${data.type ?? data.functionName ?? ''}`.trim();
+    const known = byTask.get(task) ?? { ms: 0, count: 0 };
+    byTask.set(task, { ms: known.ms + (event.dur ?? 0) / 1000, count: known.count + 1 });
+  }
+  console.log('    scripting by task');
+  for (const [task, { ms, count: times }] of [...byTask].sort((a, b) => b[1].ms - a[1].ms).slice(0, 10)) {
+    console.log(`      ${task.padEnd(34)} ${(ms / count).toFixed(2)} ms per step (${(times / count).toFixed(1)} a step)`);
   }
 }
 

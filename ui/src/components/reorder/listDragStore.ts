@@ -1,0 +1,120 @@
+import { closestSlot, slotShift, type Offset, type Slot, type SlotLayout } from './listSlots';
+
+/*
+ * The drag state of one reorderable list, outside React: which entry is dragged, which one it is over,
+ * and how far it has moved. Each entry listens to its own part only (its slide and whether it is the one
+ * under the dragged entry), so a step draws again just the entries whose part changed, not the list.
+ */
+
+const IDLE = '';
+
+export class ListDragStore {
+  private readonly nodes = new Map<string, HTMLElement>();
+  private readonly listeners = new Set<() => void>();
+  private slots: Slot[] = [];
+  private ids: string[] = [];
+  private indexById = new Map<string, number>();
+  private from = -1;
+  private target = -1;
+  private announced = -1;
+  private dragging = false;
+  /** The dragged entry's movement since the drag started, scrolling included. */
+  delta: Offset = { x: 0, y: 0 };
+  layout: SlotLayout = 'vertical';
+
+  readonly subscribe = (listener: () => void) => {
+    this.listeners.add(listener);
+    return () => {
+      this.listeners.delete(listener);
+    };
+  };
+
+  /** Keeps (or, with null, forgets) the element an entry is drawn in, to measure when a drag starts. */
+  setNode(id: string, node: HTMLElement | null) {
+    if (node) this.nodes.set(id, node);
+    else this.nodes.delete(id);
+  }
+
+  /** Measures every entry once, in the list's order; `activeId` is the dragged one. */
+  begin(ids: readonly string[], activeId: string) {
+    this.ids = [...ids];
+    this.indexById = new Map(this.ids.map((id, index) => [id, index]));
+    this.slots = this.ids.map((id) => {
+      const rect = this.nodes.get(id)?.getBoundingClientRect();
+      return rect ? { left: rect.left, top: rect.top, width: rect.width, height: rect.height } : { left: 0, top: 0, width: 0, height: 0 };
+    });
+    this.from = this.ids.indexOf(activeId);
+    this.target = this.from;
+    this.announced = this.from;
+    this.delta = { x: 0, y: 0 };
+    this.dragging = this.from >= 0;
+    this.emit();
+  }
+
+  /** The dragged entry moved: takes the entry it is now over. */
+  move(delta: Offset) {
+    if (!this.dragging) return;
+    this.delta = delta;
+    const target = closestSlot(this.slots, this.from, delta);
+    if (target < 0 || target === this.target) return;
+    this.target = target;
+    this.emit();
+  }
+
+  /** The drag is over; what it was over stays readable until the next one starts. */
+  end() {
+    if (!this.dragging) return;
+    this.dragging = false;
+    this.emit();
+  }
+
+  get active(): boolean {
+    return this.dragging;
+  }
+
+  get slotsNow(): readonly Slot[] {
+    return this.slots;
+  }
+
+  get fromIndex(): number {
+    return this.from;
+  }
+
+  get targetIndex(): number {
+    return this.target;
+  }
+
+  /** The id of the entry the last drag was over, itself included. */
+  get targetId(): string | null {
+    return this.ids[this.target] ?? null;
+  }
+
+  /** The 1-based position now under the dragged entry when it changed since last asked, else null. */
+  takeNewTarget(): number | null {
+    if (this.target < 0 || this.target === this.announced) return null;
+    this.announced = this.target;
+    return this.target + 1;
+  }
+
+  /**
+   * One entry's part of the state, as one value that stays equal while nothing it shows changes: empty
+   * when no drag is on, else its slide and whether it is under the dragged entry (`x y over`).
+   */
+  entryState(id: string): string {
+    if (!this.dragging) return IDLE;
+    const index = this.indexById.get(id) ?? -1;
+    const { x, y } = slotShift(this.slots, this.layout, this.from, this.target, index);
+    return `${x} ${y} ${index === this.target && index !== this.from ? 1 : 0}`;
+  }
+
+  private emit() {
+    for (const listener of this.listeners) listener();
+  }
+}
+
+/** What an entry's state string says. */
+export function parseEntryState(state: string): { shift: Offset; over: boolean } | null {
+  if (state === IDLE) return null;
+  const [x, y, over] = state.split(' ');
+  return { shift: { x: Number(x), y: Number(y) }, over: over === '1' };
+}
