@@ -10,6 +10,7 @@ import {
 } from '@dnd-kit/core';
 import { CSS } from '@dnd-kit/utilities';
 import { memo, useCallback, useMemo, useState, useSyncExternalStore, type ReactNode } from 'react';
+import { useSlide } from './useSlide';
 import { useDragAccessibility, useReorderSensors } from './dragSettings';
 import { ListDragStore, parseEntryState } from './listDragStore';
 import type { ListEntryData } from './listKeyboard';
@@ -43,9 +44,6 @@ export interface ReorderableListProps<T extends { id: string }> {
 
 /** The list works out itself which entry the dragged one is over: the toolkit sees no droppable. */
 const NO_COLLISIONS: CollisionDetection = () => [];
-
-/** How the entries that slide aside move (the dragged one follows the drag at once). */
-const SLIDE = 'transform 200ms ease';
 
 /** The entries with the dragged one moved from its index to the target's; null when nothing moves. */
 export function reorderedItems<T extends { id: string }>(
@@ -108,10 +106,11 @@ export function ReorderableList<T extends { id: string }>({
   );
   const accessibility = useDragAccessibility({ nameOf, positionOf, ownTarget });
 
-  const onDragStart = ({ active }: DragStartEvent) =>
+  const onDragStart = ({ active, activatorEvent }: DragStartEvent) =>
     store.begin(
       items.map((item) => item.id),
       String(active.id),
+      activatorEvent instanceof KeyboardEvent,
     );
   const onDragMove = ({ delta }: DragMoveEvent) => store.move(delta);
   const onDragEnd = ({ active }: DragEndEvent) => {
@@ -168,12 +167,14 @@ function ListEntry({
       () => '',
     ),
   );
+  const slideRef = useSlide(isDragging ? (store.byKeyboard ? transform : null) : (state?.shift ?? null));
   const ref = useCallback(
     (node: HTMLElement | null) => {
       setNodeRef(node);
       store.setNode(id, node);
+      slideRef(node);
     },
-    [setNodeRef, store, id],
+    [setNodeRef, store, id, slideRef],
   );
   const handleProps = useMemo<HandleProps>(
     () => (disabled ? {} : { ...attributes, ...listeners, ref: setActivatorNodeRef }),
@@ -182,7 +183,7 @@ function ListEntry({
   const style = isDragging
     ? { transform: CSS.Translate.toString(transform) }
     : state
-      ? { transform: CSS.Translate.toString({ ...state.shift, scaleX: 1, scaleY: 1 }), transition: SLIDE }
+      ? { transform: CSS.Translate.toString({ ...state.shift, scaleX: 1, scaleY: 1 }) }
       : undefined;
   return (
     <li

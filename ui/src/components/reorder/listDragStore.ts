@@ -21,6 +21,8 @@ export class ListDragStore {
   /** The dragged entry's movement since the drag started, scrolling included. */
   delta: Offset = { x: 0, y: 0 };
   layout: SlotLayout = 'vertical';
+  /** Whether the drag is the keyboard's: its steps slide, a pointer's are followed at once. */
+  byKeyboard = false;
 
   readonly subscribe = (listener: () => void) => {
     this.listeners.add(listener);
@@ -36,7 +38,8 @@ export class ListDragStore {
   }
 
   /** Measures every entry once, in the list's order; `activeId` is the dragged one. */
-  begin(ids: readonly string[], activeId: string) {
+  begin(ids: readonly string[], activeId: string, byKeyboard = false) {
+    this.byKeyboard = byKeyboard;
     this.ids = [...ids];
     this.indexById = new Map(this.ids.map((id, index) => [id, index]));
     this.slots = this.ids.map((id) => {
