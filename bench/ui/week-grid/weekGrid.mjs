@@ -167,6 +167,10 @@ async function keyboardDrag(app) {
   if (!heard.some((text) => text.includes(wanted))) throw new Error(`the drag was not heard at "${wanted}": ${heard.join(' | ')}`);
   console.log(`[week-grid] keyboard drag in a day of ${DAY_COUNT} activities, per arrow press`);
   console.log(`  scripting  ${summary(steps)} (target p95 4 ms)`);
+  // The same on the thread's own clock: what the step cost the CPU, without the time the system gave
+  // the thread's core to other work (the machine is shared).
+  const cpuSteps = keys.slice(1, -1).map((from, index) => threadTimeIn(events, SCRIPTING, from, keys[index + 2]));
+  console.log(`  scripting, thread time  ${summary(cpuSteps)}`);
   if (process.env.DETAIL) printDetail(events, keys[1], keys[keys.length - 1], steps.length);
   if (profiler) {
     const { profile } = await profiler.send('Profiler.stop');
@@ -177,6 +181,18 @@ async function keyboardDrag(app) {
 }
 
 /** DETAIL=1: the costliest event kinds between two instants (nested ones included), per step. */
+/** Like `timeIn`, on the thread's clock (`tdur`) where the trace has it. */
+function threadTimeIn(events, kinds, from, to) {
+  let total = 0;
+  let openUntil = 0;
+  for (const event of events) {
+    if (!kinds.has(event.name) || event.ts < from || event.ts >= to || event.ts < openUntil) continue;
+    total += event.tdur ?? event.dur ?? 0;
+    openUntil = event.ts + (event.dur ?? 0);
+  }
+  return total / 1000;
+}
+
 function printDetail(events, from, to, count) {
   const byName = new Map();
   for (const event of events) {
@@ -199,9 +215,9 @@ function printDetail(events, from, to, count) {
     const data = event.args?.data ?? {};
     const task = `${event.name} ${data.type ?? data.functionName ?? ''}`.trim();
     const known = byTask.get(task) ?? { ms: 0, count: 0 };
-    byTask.set(task, { ms: known.ms + (event.dur ?? 0) / 1000, count: known.count + 1 });
+    byTask.set(task, { ms: known.ms + (event.tdur ?? event.dur ?? 0) / 1000, count: known.count + 1 });
   }
-  console.log('    scripting by task');
+  console.log('    scripting by task (thread time)');
   for (const [task, { ms, count: times }] of [...byTask].sort((a, b) => b[1].ms - a[1].ms).slice(0, 10)) {
     console.log(`      ${task.padEnd(34)} ${(ms / count).toFixed(2)} ms per step (${(times / count).toFixed(1)} a step)`);
   }

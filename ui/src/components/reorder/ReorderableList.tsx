@@ -9,10 +9,10 @@ import {
   type UniqueIdentifier,
 } from '@dnd-kit/core';
 import { CSS } from '@dnd-kit/utilities';
-import { memo, useCallback, useMemo, useState, useSyncExternalStore, type ReactNode } from 'react';
+import { memo, useCallback, useMemo, useState, type ReactNode } from 'react';
 import { useSlide } from './useSlide';
 import { useDragAccessibility, useReorderSensors } from './dragSettings';
-import { ListDragStore, parseEntryState } from './listDragStore';
+import { ListDragStore } from './listDragStore';
 import type { ListEntryData } from './listKeyboard';
 import type { HandleProps } from './ReorderHandle';
 
@@ -68,7 +68,8 @@ export function reorderedItems<T extends { id: string }>(
  * Each entry is a draggable of the toolkit (its sensors, activation and announcements), but the list
  * itself measures its entries when a drag starts and works out from the drag's movement which one the
  * dragged entry is over. The toolkit's sortable entries all draw again whenever that target changes;
- * here an entry draws again only when its own slide changes, one or two entries a step.
+ * here a step draws again only the dragged entry, and the list writes the slides of the one or two
+ * entries whose slide changes straight on their elements.
  */
 export function ReorderableList<T extends { id: string }>({
   items,
@@ -160,14 +161,8 @@ function ListEntry({
     disabled,
     data,
   });
-  const state = parseEntryState(
-    useSyncExternalStore(
-      store.subscribe,
-      () => store.entryState(id),
-      () => '',
-    ),
-  );
-  const slideRef = useSlide(isDragging ? (store.byKeyboard ? transform : null) : (state?.shift ?? null));
+  // The dragged entry follows the drag (a keyboard step slides); the list itself moves the others.
+  const slideRef = useSlide(isDragging && store.byKeyboard ? transform : null);
   const ref = useCallback(
     (node: HTMLElement | null) => {
       setNodeRef(node);
@@ -180,17 +175,12 @@ function ListEntry({
     () => (disabled ? {} : { ...attributes, ...listeners, ref: setActivatorNodeRef }),
     [disabled, attributes, listeners, setActivatorNodeRef],
   );
-  const style = isDragging
-    ? { transform: CSS.Translate.toString(transform) }
-    : state
-      ? { transform: CSS.Translate.toString({ ...state.shift, scaleX: 1, scaleY: 1 }) }
-      : undefined;
+  const style = isDragging ? { transform: CSS.Translate.toString(transform) } : undefined;
   return (
     <li
       ref={ref}
       className="dw-sortable-item w-full"
       data-dragging={isDragging ? 'true' : 'false'}
-      data-over={state?.over ? 'true' : 'false'}
       style={style}
     >
       <EntryContent render={children} isDragging={isDragging} handleProps={handleProps} />
@@ -199,9 +189,8 @@ function ListEntry({
 }
 
 /**
- * The dragged entry hears each step of a drag, the others only their own slide; either way only the
- * frame moves. Its content is drawn again only when the entry itself changes (its item, its dragging state
- * or its handle), which keeps a step cheap in long lists.
+ * The dragged entry hears each step of a drag, but only its frame moves: its content is drawn again only
+ * when the entry itself changes (its item, its dragging state or its handle).
  */
 const EntryContent = memo(function EntryContent({
   render,

@@ -123,30 +123,41 @@ function sortableLanding(from: number, to: number) {
 }
 
 describe("a reorderable list's drag state", () => {
-  it('changes, on a step, only the entries whose slide or target mark changes, and says each new target once', () => {
+  it('writes, on a step, only the entries whose slide or target mark changes, and says each new target once', () => {
     const store = draggedStore(column, 0);
-    const states = () => ids.map((id) => store.entryState(id));
-    let calls = 0;
-    store.subscribe(() => (calls += 1));
+    const nodes = new Map(ids.map((id) => [id, document.createElement('li')]));
+    for (const [id, node] of nodes) {
+      node.getBoundingClientRect = () => ({ ...clientRect(column[ids.indexOf(id)]!), x: 0, y: 0, toJSON: () => ({}) });
+      store.setNode(id, node);
+    }
+    store.begin(ids, 'a');
+    const written = new Set<string>();
+    const observer = new MutationObserver((records) => records.forEach((record) => written.add((record.target as HTMLElement).id)));
+    for (const [id, node] of nodes) {
+      node.id = id;
+      observer.observe(node, { attributes: true });
+    }
+    const step = (dy: number) => {
+      written.clear();
+      store.move({ x: 0, y: dy });
+      observer.takeRecords().forEach((record) => written.add((record.target as HTMLElement).id));
+      return [...written].sort();
+    };
+    const shown = () => ids.map((id) => `${nodes.get(id)!.style.transform}|${nodes.get(id)!.dataset.over ?? ''}`);
 
-    store.move({ x: 0, y: 60 });
-    const overB = states();
+    expect(step(60)).toEqual(['b']);
     expect(store.takeNewTarget()).toBe(2);
     expect(store.takeNewTarget()).toBeNull();
-
-    store.move({ x: 0, y: 75 });
-    expect(calls).toBe(1); // still over b: nobody hears it
-
-    store.move({ x: 0, y: 130 });
-    const overC = states();
-    expect(ids.filter((_, index) => overB[index] !== overC[index])).toEqual(['b', 'c']);
-    expect(overC).toEqual(['0 0 0', '0 -50 0', '0 -48 1', '0 0 0', '0 0 0']);
+    expect(step(75)).toEqual([]); // still over b
+    expect(step(130)).toEqual(['b', 'c']);
+    expect(shown()).toEqual(['|', 'translate3d(0px, -50px, 0)|false', 'translate3d(0px, -48px, 0)|true', '|', '|']);
     expect(store.takeNewTarget()).toBe(3);
 
     store.end();
-    expect(states()).toEqual(['', '', '', '', '']);
+    expect(shown()).toEqual(['|', '|false', '|false', '|', '|']);
     expect(store.targetId).toBe('c');
     store.move({ x: 0, y: 300 });
     expect(store.targetId).toBe('c');
+    observer.disconnect();
   });
 });

@@ -1,16 +1,20 @@
 import { closestSlot, slotShift, type Offset, type Slot, type SlotLayout } from './listSlots';
+import { slide } from './slide';
 
 /*
  * The drag state of one reorderable list, outside React: which entry is dragged, which one it is over,
- * and how far it has moved. Each entry listens to its own part only (its slide and whether it is the one
- * under the dragged entry), so a step draws again just the entries whose part changed, not the list.
+ * and how far it has moved. A step writes the slide and the target mark of just the entries whose part
+ * changed, straight on their elements: no render of the list or of its entries. The dragged entry's own
+ * transform is React's (it follows the toolkit's drag); the others' transforms and marks are the store's,
+ * and only while a drag is on.
  */
 
 const IDLE = '';
 
 export class ListDragStore {
   private readonly nodes = new Map<string, HTMLElement>();
-  private readonly listeners = new Set<() => void>();
+  private readonly applied = new Map<string, string>();
+  private readonly slides = new Map<string, Animation[]>();
   private slots: Slot[] = [];
   private ids: string[] = [];
   private indexById = new Map<string, number>();
@@ -23,13 +27,6 @@ export class ListDragStore {
   layout: SlotLayout = 'vertical';
   /** Whether the drag is the keyboard's: its steps slide, a pointer's are followed at once. */
   byKeyboard = false;
-
-  readonly subscribe = (listener: () => void) => {
-    this.listeners.add(listener);
-    return () => {
-      this.listeners.delete(listener);
-    };
-  };
 
   /** Keeps (or, with null, forgets) the element an entry is drawn in, to measure when a drag starts. */
   setNode(id: string, node: HTMLElement | null) {
@@ -51,7 +48,8 @@ export class ListDragStore {
     this.announced = this.from;
     this.delta = { x: 0, y: 0 };
     this.dragging = this.from >= 0;
-    this.emit();
+    this.applied.clear();
+    for (const id of this.ids) this.applied.set(id, this.entryState(id));
   }
 
   /** The dragged entry moved: takes the entry it is now over. */
@@ -61,14 +59,14 @@ export class ListDragStore {
     const target = closestSlot(this.slots, this.from, delta);
     if (target < 0 || target === this.target) return;
     this.target = target;
-    this.emit();
+    this.write();
   }
 
   /** The drag is over; what it was over stays readable until the next one starts. */
   end() {
     if (!this.dragging) return;
     this.dragging = false;
-    this.emit();
+    this.write();
   }
 
   get active(): boolean {
@@ -110,13 +108,41 @@ export class ListDragStore {
     return `${x} ${y} ${index === this.target && index !== this.from ? 1 : 0}`;
   }
 
-  private emit() {
-    for (const listener of this.listeners) listener();
+  /** Brings each entry's element to its part of the state, touching only those whose part changed. */
+  private write() {
+    for (const id of this.ids) {
+      const state = this.entryState(id);
+      const before = this.applied.get(id) ?? IDLE;
+      if (state === before) continue;
+      this.applied.set(id, state);
+      const node = this.nodes.get(id);
+      if (node) this.paint(id, node, parseEntryState(before), parseEntryState(state));
+    }
+  }
+
+  private paint(id: string, node: HTMLElement, before: EntryPart | null, after: EntryPart | null) {
+    const from = before?.shift ?? NO_SHIFT;
+    const to = after?.shift ?? NO_SHIFT;
+    if (from.x !== to.x || from.y !== to.y) {
+      node.style.transform = to.x || to.y ? `translate3d(${to.x}px, ${to.y}px, 0)` : '';
+      const running = (this.slides.get(id) ?? []).filter((animation) => animation.playState === 'running');
+      const animation = after ? slide(node, from, to) : null;
+      if (!after) for (const known of running) known.cancel();
+      this.slides.set(id, after && animation ? [...running, animation] : []);
+    }
+    if ((before?.over ?? false) !== (after?.over ?? false)) node.setAttribute('data-over', after?.over ? 'true' : 'false');
   }
 }
 
+interface EntryPart {
+  shift: Offset;
+  over: boolean;
+}
+
+const NO_SHIFT: Offset = { x: 0, y: 0 };
+
 /** What an entry's state string says. */
-export function parseEntryState(state: string): { shift: Offset; over: boolean } | null {
+function parseEntryState(state: string): EntryPart | null {
   if (state === IDLE) return null;
   const [x, y, over] = state.split(' ');
   return { shift: { x: Number(x), y: Number(y) }, over: over === '1' };
