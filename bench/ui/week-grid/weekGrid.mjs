@@ -145,15 +145,19 @@ async function keyboardDrag(app) {
   await page.waitForTimeout(500);
   const handle = page.locator('[data-reorder-handle]').first();
   await handle.focus();
+  // A drag that no longer moves would be cheap too: a short one, untimed, must be heard moving.
+  await page.keyboard.press('Space');
+  for (let step = 0; step < 3; step += 1) await page.keyboard.press('ArrowDown');
+  await page.locator('[aria-live]').filter({ hasText: 'Step 0 is over position 4.' }).first().waitFor({ state: 'attached', timeout: 5000 });
+  await page.keyboard.press('Escape');
+  await page.waitForTimeout(500);
   const profiler = process.env.PROFILE ? await startProfiler(page) : null;
-  let heard = [];
   const trace = await traced(page, async () => {
     await page.keyboard.press('Space');
     await page.waitForTimeout(300);
     for (let step = 0; step < DRAG_STEPS; step += 1) {
       await page.keyboard.press(step < DRAG_STEPS / 2 ? 'ArrowDown' : 'ArrowUp');
       await page.waitForTimeout(150);
-      if (step + 1 === Math.ceil(DRAG_STEPS / 2)) heard = await page.locator('[aria-live]').allTextContents();
     }
     await page.keyboard.press('Escape');
     await page.waitForTimeout(300);
@@ -162,9 +166,6 @@ async function keyboardDrag(app) {
   const keys = events.filter((e) => e.name === 'EventDispatch' && e.args?.data?.type === 'keydown').map((e) => e.ts);
   // The arrow presses are the key events between the lift (first) and the cancel (last).
   const steps = keys.slice(1, -1).map((from, index) => timeIn(events, SCRIPTING, from, keys[index + 2]));
-  // A drag that no longer moves would be cheap too: the steps down must have been heard.
-  const wanted = `Step 0 is over position ${Math.ceil(DRAG_STEPS / 2) + 1}.`;
-  if (!heard.some((text) => text.includes(wanted))) throw new Error(`the drag was not heard at "${wanted}": ${heard.join(' | ')}`);
   console.log(`[week-grid] keyboard drag in a day of ${DAY_COUNT} activities, per arrow press`);
   console.log(`  scripting  ${summary(steps)} (target p95 4 ms)`);
   // The same on the thread's own clock: what the step cost the CPU, without the time the system gave

@@ -10,7 +10,7 @@ import {
 } from '@dnd-kit/core';
 import { CSS } from '@dnd-kit/utilities';
 import { memo, useCallback, useMemo, useState, type ReactNode } from 'react';
-import { useSlide } from './useSlide';
+import { containSlideEvents, SLIDE } from './slide';
 import { useDragAccessibility, useReorderSensors } from './dragSettings';
 import { ListDragStore } from './listDragStore';
 import type { ListEntryData } from './listKeyboard';
@@ -83,6 +83,7 @@ export function ReorderableList<T extends { id: string }>({
 }: ReorderableListProps<T>) {
   const sensors = useReorderSensors();
   const [store] = useState(() => new ListDragStore());
+  containSlideEvents();
   store.layout = strategy;
   const nameOf = useCallback(
     (id: UniqueIdentifier) => {
@@ -161,21 +162,21 @@ function ListEntry({
     disabled,
     data,
   });
-  // The dragged entry follows the drag (a keyboard step slides); the list itself moves the others.
-  const slideRef = useSlide(isDragging && store.byKeyboard ? transform : null);
   const ref = useCallback(
     (node: HTMLElement | null) => {
       setNodeRef(node);
       store.setNode(id, node);
-      slideRef(node);
     },
-    [setNodeRef, store, id, slideRef],
+    [setNodeRef, store, id],
   );
   const handleProps = useMemo<HandleProps>(
     () => (disabled ? {} : { ...attributes, ...listeners, ref: setActivatorNodeRef }),
     [disabled, attributes, listeners, setActivatorNodeRef],
   );
-  const style = isDragging ? { transform: CSS.Translate.toString(transform) } : undefined;
+  // The dragged entry follows a pointer at once and slides on a keyboard step; the list moves the others.
+  const style = isDragging
+    ? { transform: CSS.Translate.toString(transform), transition: store.byKeyboard ? SLIDE : undefined }
+    : undefined;
   return (
     <li
       ref={ref}

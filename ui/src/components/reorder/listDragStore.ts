@@ -1,5 +1,5 @@
 import { closestSlot, slotShift, type Offset, type Slot, type SlotLayout } from './listSlots';
-import { slide } from './slide';
+import { SLIDE } from './slide';
 
 /*
  * The drag state of one reorderable list, outside React: which entry is dragged, which one it is over,
@@ -14,7 +14,6 @@ const IDLE = '';
 export class ListDragStore {
   private readonly nodes = new Map<string, HTMLElement>();
   private readonly applied = new Map<string, string>();
-  private readonly slides = new Map<string, Animation[]>();
   private slots: Slot[] = [];
   private ids: string[] = [];
   private indexById = new Map<string, number>();
@@ -58,8 +57,10 @@ export class ListDragStore {
     this.delta = delta;
     const target = closestSlot(this.slots, this.from, delta);
     if (target < 0 || target === this.target) return;
+    // Only the entries from the old target to the new one change their slide or mark.
+    const [first, last] = [Math.min(target, this.target), Math.max(target, this.target)];
     this.target = target;
-    this.write();
+    this.write(first, last);
   }
 
   /** The drag is over; what it was over stays readable until the next one starts. */
@@ -109,26 +110,25 @@ export class ListDragStore {
   }
 
   /** Brings each entry's element to its part of the state, touching only those whose part changed. */
-  private write() {
-    for (const id of this.ids) {
+  private write(first = 0, last = this.ids.length - 1) {
+    for (let index = first; index <= last; index += 1) {
+      const id = this.ids[index]!;
       const state = this.entryState(id);
       const before = this.applied.get(id) ?? IDLE;
       if (state === before) continue;
       this.applied.set(id, state);
       const node = this.nodes.get(id);
-      if (node) this.paint(id, node, parseEntryState(before), parseEntryState(state));
+      if (node) this.paint(node, parseEntryState(before), parseEntryState(state));
     }
   }
 
-  private paint(id: string, node: HTMLElement, before: EntryPart | null, after: EntryPart | null) {
+  private paint(node: HTMLElement, before: EntryPart | null, after: EntryPart | null) {
     const from = before?.shift ?? NO_SHIFT;
     const to = after?.shift ?? NO_SHIFT;
     if (from.x !== to.x || from.y !== to.y) {
+      // At the drop the slide goes with the transform: the entries take their new places at once.
+      node.style.transition = after ? SLIDE : '';
       node.style.transform = to.x || to.y ? `translate3d(${to.x}px, ${to.y}px, 0)` : '';
-      const running = (this.slides.get(id) ?? []).filter((animation) => animation.playState === 'running');
-      const animation = after ? slide(node, from, to) : null;
-      if (!after) for (const known of running) known.cancel();
-      this.slides.set(id, after && animation ? [...running, animation] : []);
     }
     if ((before?.over ?? false) !== (after?.over ?? false)) node.setAttribute('data-over', after?.over ? 'true' : 'false');
   }

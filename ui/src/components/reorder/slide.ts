@@ -1,25 +1,18 @@
-import type { Offset } from './listSlots';
+/** How list entries slide aside, and how a keyboard step moves the dragged one. */
+export const SLIDE = 'transform 200ms ease';
 
-const SLIDE = { duration: 200, easing: 'ease', composite: 'add' } as const;
-
-let reducedMotionQuery: MediaQueryList | null | undefined;
-
-function reducedMotion(): boolean {
-  if (reducedMotionQuery === undefined) {
-    reducedMotionQuery = typeof window.matchMedia === 'function' ? window.matchMedia('(prefers-reduced-motion: reduce)') : null;
-  }
-  return reducedMotionQuery?.matches ?? false;
-}
+const TRANSITION_EVENTS = ['transitionrun', 'transitionstart', 'transitionend', 'transitioncancel'];
+let contained = false;
 
 /**
- * Slides an element whose transform just went from offset `from` to `to`, from where it was shown. The
- * slide is an animation added on top of the transform rather than a CSS transition: a transition sends
- * three events per element, each carried through the page's whole event dispatch, on every step of a
- * drag. Slides started before one ends add up, so a change of course mid-slide does not jump.
+ * Nothing in the page listens to a list entry's slide, but each slide sends three transition events, and
+ * each went through the page's whole event dispatch on every step of a drag. They stop at the window.
  */
-export function slide(element: HTMLElement, from: Offset, to: Offset): Animation | null {
-  const dx = from.x - to.x;
-  const dy = from.y - to.y;
-  if ((!dx && !dy) || typeof element.animate !== 'function' || reducedMotion()) return null;
-  return element.animate([{ transform: `translate3d(${dx}px, ${dy}px, 0)` }, { transform: 'translate3d(0, 0, 0)' }], SLIDE);
+export function containSlideEvents() {
+  if (contained || typeof window === 'undefined') return;
+  contained = true;
+  const stop = (event: Event) => {
+    if (event.target instanceof Element && event.target.classList.contains('dw-sortable-item')) event.stopPropagation();
+  };
+  for (const type of TRANSITION_EVENTS) window.addEventListener(type, stop, { capture: true, passive: true });
 }
