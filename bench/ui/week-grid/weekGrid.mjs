@@ -12,6 +12,9 @@ import { RENDERING, SCRIPTING, TRACE_CATEGORIES, mainThreadEvents, markInstants,
 
 const RUNS = Number(process.env.RUNS ?? 15);
 const WEEK_COUNT = 200;
+// The floor: the same switch with one activity a day, run beside the full week, since the machine's speed
+// drifts between days and a figure alone cannot be compared with the target.
+const FLOOR_COUNT = 7;
 const DAY_COUNT = 50;
 const DRAG_STEPS = Number(process.env.DRAG_STEPS ?? 40);
 
@@ -32,8 +35,8 @@ async function seed(app, email, rowsFor) {
   await restAs(app, email, 'weekly_tasks', { body: rowsFor(id, categories.map((c) => c.id)) });
 }
 
-const weekRows = (userId, categories) =>
-  Array.from({ length: WEEK_COUNT }, (_, index) => ({
+const weekRows = (count) => (userId, categories) =>
+  Array.from({ length: count }, (_, index) => ({
     user_id: userId,
     title: `Activity ${index}`,
     day_of_week: (index % 7) + 1,
@@ -61,9 +64,9 @@ async function traced(page, work) {
   return JSON.parse((await browser.stopTracing()).toString('utf8'));
 }
 
-async function weekGridSwitches(app) {
+async function weekGridSwitches(app, count = WEEK_COUNT) {
   const { page, email } = await signUp(app);
-  await seed(app, email, weekRows);
+  await seed(app, email, weekRows(count));
   await page.goto('/weekly-tasks');
   await page.locator('[data-activity-id]').first().waitFor();
 
@@ -93,14 +96,14 @@ async function weekGridSwitches(app) {
     );
 
   for (let warm = 0; warm < 2; warm += 1) {
-    await timeSwitch('Week View', WEEK_COUNT, 'warm');
+    await timeSwitch('Week View', count, 'warm');
     await timeSwitch('Focus on Day', 1, 'warm');
   }
   const toGrid = [];
   const toDay = [];
   const trace = await traced(page, async () => {
     for (let run = 0; run < RUNS; run += 1) {
-      toGrid.push(await timeSwitch('Week View', WEEK_COUNT, 'to-grid'));
+      toGrid.push(await timeSwitch('Week View', count, 'to-grid'));
       await page.waitForTimeout(100);
       toDay.push(await timeSwitch('Focus on Day', 1, 'to-day'));
       await page.waitForTimeout(100);
@@ -113,8 +116,10 @@ async function weekGridSwitches(app) {
     return starts.map((start, index) => [start, ends[index]]);
   };
   const cost = (name, kinds) => spans(name).map(([from, to]) => timeIn(events, kinds, from, to));
-  console.log(`[week-grid] ${WEEK_COUNT} activities, day view → week grid`);
-  console.log(`  scripting  ${summary(cost('to-grid', SCRIPTING))} (target 50 ms)`);
+  const threadCost = (name, kinds) => spans(name).map(([from, to]) => threadTimeIn(events, kinds, from, to));
+  console.log(`[week-grid] ${count} activities, day view → week grid`);
+  console.log(`  scripting  ${summary(cost('to-grid', SCRIPTING))}${count === WEEK_COUNT ? ' (target 50 ms)' : ' (floor)'}`);
+  console.log(`  scripting, thread time  ${summary(threadCost('to-grid', SCRIPTING))}`);
   console.log(`  rendering  ${summary(cost('to-grid', RENDERING))}`);
   console.log(`  drawn      ${summary(toGrid)} (click to the frame after the last row)`);
   console.log(`[week-grid] week grid → day view`);
@@ -125,7 +130,7 @@ async function weekGridSwitches(app) {
     const profiles = [];
     for (let run = 0; run < RUNS; run += 1) {
       const session = await startProfiler(page);
-      await timeSwitch('Week View', WEEK_COUNT, 'profiled');
+      await timeSwitch('Week View', count, 'profiled');
       profiles.push((await session.send('Profiler.stop')).profile);
       if (process.env.PROFILE !== '1') await writeFile(`${process.env.PROFILE}.switch-${run}`, JSON.stringify(profiles.at(-1)));
       await timeSwitch('Focus on Day', 1, 'profiled');
@@ -227,7 +232,10 @@ function printDetail(events, from, to, count) {
 const app = await startApp();
 try {
   const only = process.env.ONLY;
-  if (!only || only === 'switch') await weekGridSwitches(app);
+  if (!only || only === 'switch') {
+    await weekGridSwitches(app, FLOOR_COUNT);
+    await weekGridSwitches(app);
+  }
   if (!only || only === 'drag') await keyboardDrag(app);
 } finally {
   await app.stop();
