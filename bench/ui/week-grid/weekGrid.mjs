@@ -152,8 +152,15 @@ async function keyboardDrag(app) {
   await handle.focus();
   // A drag that no longer moves would be cheap too: a short one, untimed, must be heard moving.
   await page.keyboard.press('Space');
-  for (let step = 0; step < 3; step += 1) await page.keyboard.press('ArrowDown');
-  await page.locator('[aria-live]').filter({ hasText: 'Step 0 is over position 4.' }).first().waitFor({ state: 'attached', timeout: 5000 });
+  await page.waitForTimeout(300);
+  for (let step = 0; step < 3; step += 1) {
+    await page.keyboard.press('ArrowDown');
+    await page.waitForTimeout(150);
+  }
+  const heard = page.locator('[aria-live]').filter({ hasText: 'Step 0 is over position 4.' }).first();
+  await heard.waitFor({ state: 'attached', timeout: 5000 }).catch(async (error) => {
+    throw new Error(`the drag was not heard moving: ${(await page.locator('[aria-live]').allTextContents()).join(' | ')}`, { cause: error });
+  });
   await page.keyboard.press('Escape');
   await page.waitForTimeout(500);
   const profiler = process.env.PROFILE ? await startProfiler(page) : null;
