@@ -1,7 +1,7 @@
 import type { KeyboardCoordinateGetter } from '@dnd-kit/core';
 import { keptRectsKeyboardCoordinates } from './dragGeometry';
 import { ListDragStore } from './listDragStore';
-import { deltaOnto, keyboardTarget, type ArrowDirection } from './listSlots';
+import { closestSlot, deltaOnto, keyboardTarget, type ArrowDirection } from './listSlots';
 
 const DIRECTIONS: Record<string, ArrowDirection> = { ArrowDown: 'down', ArrowUp: 'up', ArrowLeft: 'left', ArrowRight: 'right' };
 
@@ -28,9 +28,13 @@ export const reorderKeyboardCoordinates: KeyboardCoordinateGetter = (event, args
   event.preventDefault();
   if (!store.active) return undefined;
   const slots = store.slotsNow;
-  const next = keyboardTarget(slots, store.fromIndex, store.targetIndex, store.delta, direction);
+  // The toolkit's own view of the movement is set as soon as a step is drawn; the list hears of it a
+  // moment later, and a press can come in between.
+  const delta = args.context.scrollAdjustedTranslate ?? store.delta;
+  const target = closestSlot(slots, store.fromIndex, delta);
+  const next = keyboardTarget(slots, store.fromIndex, target, delta, direction);
   if (next === null) return undefined;
   const wanted = deltaOnto(slots, store.fromIndex, next);
   const { currentCoordinates } = args;
-  return { x: currentCoordinates.x + wanted.x - store.delta.x, y: currentCoordinates.y + wanted.y - store.delta.y };
+  return { x: currentCoordinates.x + wanted.x - delta.x, y: currentCoordinates.y + wanted.y - delta.y };
 };
