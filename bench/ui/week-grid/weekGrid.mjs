@@ -12,6 +12,9 @@ import { RENDERING, SCRIPTING, TRACE_CATEGORIES, mainThreadEvents, markInstants,
 
 const RUNS = Number(process.env.RUNS ?? 15);
 const WEEK_COUNT = 200;
+// The floor: the same switch with one activity a day, run beside the full week, since the machine's speed
+// drifts between days and a figure alone cannot be compared with the target.
+const FLOOR_COUNT = 7;
 const DAY_COUNT = 50;
 const DRAG_STEPS = Number(process.env.DRAG_STEPS ?? 40);
 
@@ -32,8 +35,8 @@ async function seed(app, email, rowsFor) {
   await restAs(app, email, 'weekly_tasks', { body: rowsFor(id, categories.map((c) => c.id)) });
 }
 
-const weekRows = (userId, categories) =>
-  Array.from({ length: WEEK_COUNT }, (_, index) => ({
+const weekRows = (count) => (userId, categories) =>
+  Array.from({ length: count }, (_, index) => ({
     user_id: userId,
     title: `Activity ${index}`,
     day_of_week: (index % 7) + 1,
@@ -61,9 +64,9 @@ async function traced(page, work) {
   return JSON.parse((await browser.stopTracing()).toString('utf8'));
 }
 
-async function weekGridSwitches(app) {
+async function weekGridSwitches(app, count = WEEK_COUNT) {
   const { page, email } = await signUp(app);
-  await seed(app, email, weekRows);
+  await seed(app, email, weekRows(count));
   await page.goto('/weekly-tasks');
   await page.locator('[data-activity-id]').first().waitFor();
 
@@ -93,14 +96,14 @@ async function weekGridSwitches(app) {
     );
 
   for (let warm = 0; warm < 2; warm += 1) {
-    await timeSwitch('Week View', WEEK_COUNT, 'warm');
+    await timeSwitch('Week View', count, 'warm');
     await timeSwitch('Focus on Day', 1, 'warm');
   }
   const toGrid = [];
   const toDay = [];
   const trace = await traced(page, async () => {
     for (let run = 0; run < RUNS; run += 1) {
-      toGrid.push(await timeSwitch('Week View', WEEK_COUNT, 'to-grid'));
+      toGrid.push(await timeSwitch('Week View', count, 'to-grid'));
       await page.waitForTimeout(100);
       toDay.push(await timeSwitch('Focus on Day', 1, 'to-day'));
       await page.waitForTimeout(100);
@@ -113,8 +116,10 @@ async function weekGridSwitches(app) {
     return starts.map((start, index) => [start, ends[index]]);
   };
   const cost = (name, kinds) => spans(name).map(([from, to]) => timeIn(events, kinds, from, to));
-  console.log(`[week-grid] ${WEEK_COUNT} activities, day view → week grid`);
-  console.log(`  scripting  ${summary(cost('to-grid', SCRIPTING))} (target 50 ms)`);
+  const threadCost = (name, kinds) => spans(name).map(([from, to]) => threadTimeIn(events, kinds, from, to));
+  console.log(`[week-grid] ${count} activities, day view → week grid`);
+  console.log(`  scripting  ${summary(cost('to-grid', SCRIPTING))}${count === WEEK_COUNT ? ' (target 50 ms)' : ' (floor)'}`);
+  console.log(`  scripting, thread time  ${summary(threadCost('to-grid', SCRIPTING))}`);
   console.log(`  rendering  ${summary(cost('to-grid', RENDERING))}`);
   console.log(`  drawn      ${summary(toGrid)} (click to the frame after the last row)`);
   console.log(`[week-grid] week grid → day view`);
@@ -125,7 +130,7 @@ async function weekGridSwitches(app) {
     const profiles = [];
     for (let run = 0; run < RUNS; run += 1) {
       const session = await startProfiler(page);
-      await timeSwitch('Week View', WEEK_COUNT, 'profiled');
+      await timeSwitch('Week View', count, 'profiled');
       profiles.push((await session.send('Profiler.stop')).profile);
       if (process.env.PROFILE !== '1') await writeFile(`${process.env.PROFILE}.switch-${run}`, JSON.stringify(profiles.at(-1)));
       await timeSwitch('Focus on Day', 1, 'profiled');
@@ -145,6 +150,19 @@ async function keyboardDrag(app) {
   await page.waitForTimeout(500);
   const handle = page.locator('[data-reorder-handle]').first();
   await handle.focus();
+  // A drag that no longer moves would be cheap too: a short one, untimed, must be heard moving.
+  await page.keyboard.press('Space');
+  await page.waitForTimeout(300);
+  for (let step = 0; step < 3; step += 1) {
+    await page.keyboard.press('ArrowDown');
+    await page.waitForTimeout(150);
+  }
+  const heard = page.locator('[aria-live]').filter({ hasText: 'Step 0 is over position 4.' }).first();
+  await heard.waitFor({ state: 'attached', timeout: 5000 }).catch(async (error) => {
+    throw new Error(`the drag was not heard moving: ${(await page.locator('[aria-live]').allTextContents()).join(' | ')}`, { cause: error });
+  });
+  await page.keyboard.press('Escape');
+  await page.waitForTimeout(500);
   const profiler = process.env.PROFILE ? await startProfiler(page) : null;
   const trace = await traced(page, async () => {
     await page.keyboard.press('Space');
@@ -162,6 +180,10 @@ async function keyboardDrag(app) {
   const steps = keys.slice(1, -1).map((from, index) => timeIn(events, SCRIPTING, from, keys[index + 2]));
   console.log(`[week-grid] keyboard drag in a day of ${DAY_COUNT} activities, per arrow press`);
   console.log(`  scripting  ${summary(steps)} (target p95 4 ms)`);
+  // The same on the thread's own clock: what the step cost the CPU, without the time the system gave
+  // the thread's core to other work (the machine is shared).
+  const cpuSteps = keys.slice(1, -1).map((from, index) => threadTimeIn(events, SCRIPTING, from, keys[index + 2]));
+  console.log(`  scripting, thread time  ${summary(cpuSteps)}`);
   if (process.env.DETAIL) printDetail(events, keys[1], keys[keys.length - 1], steps.length);
   if (profiler) {
     const { profile } = await profiler.send('Profiler.stop');
@@ -172,6 +194,18 @@ async function keyboardDrag(app) {
 }
 
 /** DETAIL=1: the costliest event kinds between two instants (nested ones included), per step. */
+/** Like `timeIn`, on the thread's clock (`tdur`) where the trace has it. */
+function threadTimeIn(events, kinds, from, to) {
+  let total = 0;
+  let openUntil = 0;
+  for (const event of events) {
+    if (!kinds.has(event.name) || event.ts < from || event.ts >= to || event.ts < openUntil) continue;
+    total += event.tdur ?? event.dur ?? 0;
+    openUntil = event.ts + (event.dur ?? 0);
+  }
+  return total / 1000;
+}
+
 function printDetail(events, from, to, count) {
   const byName = new Map();
   for (const event of events) {
@@ -185,12 +219,30 @@ function printDetail(events, from, to, count) {
   for (const [name, ms] of [...byName].sort((a, b) => b[1] - a[1]).slice(0, 12)) {
     console.log(`    ${name.padEnd(28)} ${(ms / count).toFixed(2)} ms per step`);
   }
+  // The scripting that counts, by the task it ran in (outermost events only, as the figure counts them).
+  const byTask = new Map();
+  let openUntil = 0;
+  for (const event of events) {
+    if (!SCRIPTING.has(event.name) || event.ts < from || event.ts >= to || event.ts < openUntil) continue;
+    openUntil = event.ts + (event.dur ?? 0);
+    const data = event.args?.data ?? {};
+    const task = `${event.name} ${data.type ?? data.functionName ?? ''}`.trim();
+    const known = byTask.get(task) ?? { ms: 0, count: 0 };
+    byTask.set(task, { ms: known.ms + (event.tdur ?? event.dur ?? 0) / 1000, count: known.count + 1 });
+  }
+  console.log('    scripting by task (thread time)');
+  for (const [task, { ms, count: times }] of [...byTask].sort((a, b) => b[1].ms - a[1].ms).slice(0, 10)) {
+    console.log(`      ${task.padEnd(34)} ${(ms / count).toFixed(2)} ms per step (${(times / count).toFixed(1)} a step)`);
+  }
 }
 
 const app = await startApp();
 try {
   const only = process.env.ONLY;
-  if (!only || only === 'switch') await weekGridSwitches(app);
+  if (!only || only === 'switch') {
+    await weekGridSwitches(app, FLOOR_COUNT);
+    await weekGridSwitches(app);
+  }
   if (!only || only === 'drag') await keyboardDrag(app);
 } finally {
   await app.stop();

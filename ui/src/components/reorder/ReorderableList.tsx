@@ -1,19 +1,19 @@
 import {
   DndContext,
+  useDraggable,
+  type CollisionDetection,
   type DragEndEvent,
+  type DragMoveEvent,
+  type DragStartEvent,
   type Modifier,
   type UniqueIdentifier,
 } from '@dnd-kit/core';
-import {
-  rectSortingStrategy,
-  SortableContext,
-  useSortable,
-  verticalListSortingStrategy,
-} from '@dnd-kit/sortable';
 import { CSS } from '@dnd-kit/utilities';
-import { memo, useCallback, useMemo, type ReactNode } from 'react';
-import { closestCenterOfKeptRects, withKeptRects } from './dragGeometry';
+import { memo, useCallback, useMemo, useState, type ReactNode } from 'react';
+import { containSlideEvents, SLIDE } from './slide';
 import { useDragAccessibility, useReorderSensors } from './dragSettings';
+import { ListDragStore } from './listDragStore';
+import type { ListEntryData } from './listKeyboard';
 import type { HandleProps } from './ReorderHandle';
 
 export interface ReorderMove {
@@ -42,8 +42,8 @@ export interface ReorderableListProps<T extends { id: string }> {
   modifiers?: Modifier[];
 }
 
-const KEPT_VERTICAL_STRATEGY = withKeptRects(verticalListSortingStrategy);
-const KEPT_RECT_STRATEGY = withKeptRects(rectSortingStrategy);
+/** The list works out itself which entry the dragged one is over: the toolkit sees no droppable. */
+const NO_COLLISIONS: CollisionDetection = () => [];
 
 /** The entries with the dragged one moved from its index to the target's; null when nothing moves. */
 export function reorderedItems<T extends { id: string }>(
@@ -64,6 +64,12 @@ export function reorderedItems<T extends { id: string }>(
 /**
  * A list whose entries are dragged into a new order by pointer, touch or keyboard. It never changes its
  * own order: the caller applies what `onReorder` reports (and undoes it on failure).
+ *
+ * Each entry is a draggable of the toolkit (its sensors, activation and announcements), but the list
+ * itself measures its entries when a drag starts and works out from the drag's movement which one the
+ * dragged entry is over. The toolkit's sortable entries all draw again whenever that target changes;
+ * here a step draws again only the dragged entry, and the list writes the slides of the one or two
+ * entries whose slide changes straight on their elements.
  */
 export function ReorderableList<T extends { id: string }>({
   items,
@@ -76,6 +82,9 @@ export function ReorderableList<T extends { id: string }>({
   modifiers,
 }: ReorderableListProps<T>) {
   const sensors = useReorderSensors();
+  const [store] = useState(() => new ListDragStore());
+  containSlideEvents();
+  store.layout = strategy;
   const nameOf = useCallback(
     (id: UniqueIdentifier) => {
       const item = items.find((entry) => entry.id === id);
@@ -90,54 +99,90 @@ export function ReorderableList<T extends { id: string }>({
     },
     [items],
   );
-  const accessibility = useDragAccessibility({ nameOf, positionOf });
+  const ownTarget = useMemo(
+    () => ({
+      takeNew: () => store.takeNewTarget(),
+      current: () => (store.targetIndex < 0 ? null : store.targetIndex + 1),
+    }),
+    [store],
+  );
+  const accessibility = useDragAccessibility({ nameOf, positionOf, ownTarget });
 
-  const onDragEnd = ({ active, over }: DragEndEvent) => {
-    const result = reorderedItems(items, active.id, over?.id);
+  const onDragStart = ({ active, activatorEvent }: DragStartEvent) =>
+    store.begin(
+      items.map((item) => item.id),
+      String(active.id),
+      activatorEvent instanceof KeyboardEvent,
+    );
+  const onDragMove = ({ delta }: DragMoveEvent) => store.move(delta);
+  const onDragEnd = ({ active }: DragEndEvent) => {
+    store.end();
+    const result = reorderedItems(items, active.id, store.targetId);
     if (result) onReorder(result.items, result.move);
   };
 
   return (
     <DndContext
       sensors={sensors}
-      collisionDetection={closestCenterOfKeptRects}
+      collisionDetection={NO_COLLISIONS}
       modifiers={modifiers}
       accessibility={accessibility}
+      onDragStart={onDragStart}
+      onDragMove={onDragMove}
       onDragEnd={onDragEnd}
+      onDragCancel={() => store.end()}
     >
-      <SortableContext
-        items={items.map((item) => item.id)}
-        strategy={strategy === 'rect' ? KEPT_RECT_STRATEGY : KEPT_VERTICAL_STRATEGY}
-        disabled={disabled}
-      >
-        <ul className={className}>
-          {items.map((item, index) => (
-            <SortableEntry key={item.id} id={item.id} disabled={disabled}>
-              {(isDragging, handleProps) => children({ item, index, isDragging, handleProps })}
-            </SortableEntry>
-          ))}
-        </ul>
-      </SortableContext>
+      <ul className={className}>
+        {items.map((item, index) => (
+          <ListEntry key={item.id} id={item.id} store={store} disabled={disabled}>
+            {(isDragging, handleProps) => children({ item, index, isDragging, handleProps })}
+          </ListEntry>
+        ))}
+      </ul>
     </DndContext>
   );
 }
 
 type EntryRender = (isDragging: boolean, handleProps: HandleProps) => ReactNode;
 
-function SortableEntry({ id, disabled, children }: { id: string; disabled: boolean; children: EntryRender }) {
-  const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition, isDragging, isOver } =
-    useSortable({ id, disabled });
+function ListEntry({
+  id,
+  store,
+  disabled,
+  children,
+}: {
+  id: string;
+  store: ListDragStore;
+  disabled: boolean;
+  children: EntryRender;
+}) {
+  const data = useMemo<ListEntryData>(() => ({ reorderList: store }), [store]);
+  const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, isDragging } = useDraggable({
+    id,
+    disabled,
+    data,
+  });
+  const ref = useCallback(
+    (node: HTMLElement | null) => {
+      setNodeRef(node);
+      store.setNode(id, node);
+    },
+    [setNodeRef, store, id],
+  );
   const handleProps = useMemo<HandleProps>(
     () => (disabled ? {} : { ...attributes, ...listeners, ref: setActivatorNodeRef }),
     [disabled, attributes, listeners, setActivatorNodeRef],
   );
+  // The dragged entry follows a pointer at once and slides on a keyboard step; the list moves the others.
+  const style = isDragging
+    ? { transform: CSS.Translate.toString(transform), transition: store.byKeyboard ? SLIDE : undefined }
+    : undefined;
   return (
     <li
-      ref={setNodeRef}
+      ref={ref}
       className="dw-sortable-item w-full"
       data-dragging={isDragging ? 'true' : 'false'}
-      data-over={isOver && !isDragging ? 'true' : 'false'}
-      style={{ transform: CSS.Translate.toString(transform), transition }}
+      style={style}
     >
       <EntryContent render={children} isDragging={isDragging} handleProps={handleProps} />
     </li>
@@ -145,8 +190,8 @@ function SortableEntry({ id, disabled, children }: { id: string; disabled: boole
 }
 
 /**
- * Every entry hears each step of a drag; only its frame moves. Its content is drawn again only when the
- * entry itself changes (its item, its dragging state or its handle), which keeps a step cheap in long lists.
+ * The dragged entry hears each step of a drag, but only its frame moves: its content is drawn again only
+ * when the entry itself changes (its item, its dragging state or its handle).
  */
 const EntryContent = memo(function EntryContent({
   render,

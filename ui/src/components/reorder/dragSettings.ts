@@ -10,7 +10,7 @@ import {
 } from '@dnd-kit/core';
 import { useMemo } from 'react';
 import { useTranslation } from '../../contexts/LanguageContext';
-import { keptRectsKeyboardCoordinates } from './dragGeometry';
+import { reorderKeyboardCoordinates } from './listKeyboard';
 
 /**
  * Pointer after 6 px of movement; touch after a 180 ms press that moved at most 6 px; keyboard on the
@@ -21,7 +21,7 @@ export function useReorderSensors() {
   return useSensors(
     useSensor(MouseSensor, { activationConstraint: { distance: 6 } }),
     useSensor(TouchSensor, { activationConstraint: { delay: 180, tolerance: 6 } }),
-    useSensor(KeyboardSensor, { coordinateGetter: keptRectsKeyboardCoordinates, scrollBehavior: 'auto' }),
+    useSensor(KeyboardSensor, { coordinateGetter: reorderKeyboardCoordinates, scrollBehavior: 'auto' }),
   );
 }
 
@@ -30,29 +30,43 @@ export interface DragLabels {
   nameOf: (id: UniqueIdentifier) => string;
   /** The 1-based position of an entry, when it has one. */
   positionOf: (id: UniqueIdentifier) => number | null;
+  /**
+   * For a list that works out itself which entry the dragged one is over (the toolkit then sees no
+   * target): the 1-based position under it when that changed since last asked, and the current one.
+   */
+  ownTarget?: { takeNew: () => number | null; current: () => number | null };
 }
 
 /** The spoken instructions and announcements of a drag, in the current language. */
-export function useDragAccessibility({ nameOf, positionOf }: DragLabels): {
+export function useDragAccessibility({ nameOf, positionOf, ownTarget }: DragLabels): {
   announcements: Announcements;
   screenReaderInstructions: ScreenReaderInstructions;
 } {
   const t = useTranslation();
   return useMemo(() => {
+    const say = (key: string, id: UniqueIdentifier, position: number | null) =>
+      t(key).replace('{title}', nameOf(id)).replace('{position}', String(position ?? ''));
     const fill = (key: string, id: UniqueIdentifier, over?: UniqueIdentifier) =>
-      t(key)
-        .replace('{title}', nameOf(id))
-        .replace('{position}', String((over === undefined ? positionOf(id) : positionOf(over)) ?? ''));
-    return {
-      screenReaderInstructions: { draggable: t('reorderList.instructions') },
-      announcements: {
-        onDragStart: ({ active }) => fill('reorderList.pickedUp', active.id),
-        onDragOver: ({ active, over }) =>
-          over ? fill('reorderList.movedOver', active.id, over.id) : fill('reorderList.noTarget', active.id),
-        onDragEnd: ({ active, over }) =>
-          over ? fill('reorderList.dropped', active.id, over.id) : fill('reorderList.noTarget', active.id),
-        onDragCancel: ({ active }) => fill('reorderList.cancelled', active.id),
-      },
-    };
-  }, [t, nameOf, positionOf]);
+      say(key, id, over === undefined ? positionOf(id) : positionOf(over));
+    const announcements: Announcements = ownTarget
+      ? {
+          onDragStart: ({ active }) => fill('reorderList.pickedUp', active.id),
+          onDragMove: ({ active }) => {
+            const position = ownTarget.takeNew();
+            return position === null ? undefined : say('reorderList.movedOver', active.id, position);
+          },
+          onDragOver: () => undefined,
+          onDragEnd: ({ active }) => say('reorderList.dropped', active.id, ownTarget.current()),
+          onDragCancel: ({ active }) => fill('reorderList.cancelled', active.id),
+        }
+      : {
+          onDragStart: ({ active }) => fill('reorderList.pickedUp', active.id),
+          onDragOver: ({ active, over }) =>
+            over ? fill('reorderList.movedOver', active.id, over.id) : fill('reorderList.noTarget', active.id),
+          onDragEnd: ({ active, over }) =>
+            over ? fill('reorderList.dropped', active.id, over.id) : fill('reorderList.noTarget', active.id),
+          onDragCancel: ({ active }) => fill('reorderList.cancelled', active.id),
+        };
+    return { screenReaderInstructions: { draggable: t('reorderList.instructions') }, announcements };
+  }, [t, nameOf, positionOf, ownTarget]);
 }

@@ -18,9 +18,14 @@ export interface DispatchState {
   cycleHandlers: RefObject<CycleShortcutHandlers | null>;
 }
 
+function isDragHandle(target: EventTarget | null): boolean {
+  return target instanceof Element && target.closest('[data-reorder-handle]') !== null;
+}
+
 /**
  * The one key listener of the in-app shortcuts. It stays quiet while a modal layer or the legend is
- * open and while the user types into a field; otherwise the press's binding picks the action.
+ * open, while the user types into a field and while the focus is on a drag handle; otherwise the press's
+ * binding picks the action.
  */
 export function useShortcutDispatch(state: DispatchState): void {
   const navigate = useNavigate();
@@ -72,7 +77,8 @@ export function useShortcutDispatch(state: DispatchState): void {
     }
 
     function onKeyDown(event: KeyboardEvent) {
-      if (isEditableTarget(event.target)) return;
+      // A drag handle's keys (Space lifts and drops, arrows move, Escape cancels) belong to the drag.
+      if (isEditableTarget(event.target) || isDragHandle(event.target)) return;
       const { state, library } = latest.current;
       const id = matchShortcut(state.keymap, bindingFromKeyPress(event));
       if (!id) return;

@@ -1,0 +1,149 @@
+import { closestSlot, slotShift, type Offset, type Slot, type SlotLayout } from './listSlots';
+import { SLIDE } from './slide';
+
+/*
+ * The drag state of one reorderable list, outside React: which entry is dragged, which one it is over,
+ * and how far it has moved. A step writes the slide and the target mark of just the entries whose part
+ * changed, straight on their elements: no render of the list or of its entries. The dragged entry's own
+ * transform is React's (it follows the toolkit's drag); the others' transforms and marks are the store's,
+ * and only while a drag is on.
+ */
+
+const IDLE = '';
+
+export class ListDragStore {
+  private readonly nodes = new Map<string, HTMLElement>();
+  private readonly applied = new Map<string, string>();
+  private slots: Slot[] = [];
+  private ids: string[] = [];
+  private indexById = new Map<string, number>();
+  private from = -1;
+  private target = -1;
+  private announced = -1;
+  private dragging = false;
+  /** The dragged entry's movement since the drag started, scrolling included. */
+  delta: Offset = { x: 0, y: 0 };
+  layout: SlotLayout = 'vertical';
+  /** Whether the drag is the keyboard's: its steps slide, a pointer's are followed at once. */
+  byKeyboard = false;
+
+  /** Keeps (or, with null, forgets) the element an entry is drawn in, to measure when a drag starts. */
+  setNode(id: string, node: HTMLElement | null) {
+    if (node) this.nodes.set(id, node);
+    else this.nodes.delete(id);
+  }
+
+  /** Measures every entry once, in the list's order; `activeId` is the dragged one. */
+  begin(ids: readonly string[], activeId: string, byKeyboard = false) {
+    this.byKeyboard = byKeyboard;
+    this.ids = [...ids];
+    this.indexById = new Map(this.ids.map((id, index) => [id, index]));
+    this.slots = this.ids.map((id) => {
+      const rect = this.nodes.get(id)?.getBoundingClientRect();
+      return rect ? { left: rect.left, top: rect.top, width: rect.width, height: rect.height } : { left: 0, top: 0, width: 0, height: 0 };
+    });
+    this.from = this.ids.indexOf(activeId);
+    this.target = this.from;
+    this.announced = this.from;
+    this.delta = { x: 0, y: 0 };
+    this.dragging = this.from >= 0;
+    this.applied.clear();
+    for (const id of this.ids) this.applied.set(id, this.entryState(id));
+  }
+
+  /** The dragged entry moved: takes the entry it is now over. */
+  move(delta: Offset) {
+    if (!this.dragging) return;
+    this.delta = delta;
+    const target = closestSlot(this.slots, this.from, delta);
+    if (target < 0 || target === this.target) return;
+    // Only the entries from the old target to the new one change their slide or mark.
+    const [first, last] = [Math.min(target, this.target), Math.max(target, this.target)];
+    this.target = target;
+    this.write(first, last);
+  }
+
+  /** The drag is over; what it was over stays readable until the next one starts. */
+  end() {
+    if (!this.dragging) return;
+    this.dragging = false;
+    this.write();
+  }
+
+  get active(): boolean {
+    return this.dragging;
+  }
+
+  get slotsNow(): readonly Slot[] {
+    return this.slots;
+  }
+
+  get fromIndex(): number {
+    return this.from;
+  }
+
+  get targetIndex(): number {
+    return this.target;
+  }
+
+  /** The id of the entry the last drag was over, itself included. */
+  get targetId(): string | null {
+    return this.ids[this.target] ?? null;
+  }
+
+  /** The 1-based position now under the dragged entry when it changed since last asked, else null. */
+  takeNewTarget(): number | null {
+    if (this.target < 0 || this.target === this.announced) return null;
+    this.announced = this.target;
+    return this.target + 1;
+  }
+
+  /**
+   * One entry's part of the state, as one value that stays equal while nothing it shows changes: empty
+   * when no drag is on, else its slide and whether it is under the dragged entry (`x y over`).
+   */
+  entryState(id: string): string {
+    if (!this.dragging) return IDLE;
+    const index = this.indexById.get(id) ?? -1;
+    const { x, y } = slotShift(this.slots, this.layout, this.from, this.target, index);
+    return `${x} ${y} ${index === this.target && index !== this.from ? 1 : 0}`;
+  }
+
+  /** Brings each entry's element to its part of the state, touching only those whose part changed. */
+  private write(first = 0, last = this.ids.length - 1) {
+    for (let index = first; index <= last; index += 1) {
+      const id = this.ids[index]!;
+      const state = this.entryState(id);
+      const before = this.applied.get(id) ?? IDLE;
+      if (state === before) continue;
+      this.applied.set(id, state);
+      const node = this.nodes.get(id);
+      if (node) this.paint(node, parseEntryState(before), parseEntryState(state));
+    }
+  }
+
+  private paint(node: HTMLElement, before: EntryPart | null, after: EntryPart | null) {
+    const from = before?.shift ?? NO_SHIFT;
+    const to = after?.shift ?? NO_SHIFT;
+    if (from.x !== to.x || from.y !== to.y) {
+      // At the drop the slide goes with the transform: the entries take their new places at once.
+      node.style.transition = after ? SLIDE : '';
+      node.style.transform = to.x || to.y ? `translate3d(${to.x}px, ${to.y}px, 0)` : '';
+    }
+    if ((before?.over ?? false) !== (after?.over ?? false)) node.setAttribute('data-over', after?.over ? 'true' : 'false');
+  }
+}
+
+interface EntryPart {
+  shift: Offset;
+  over: boolean;
+}
+
+const NO_SHIFT: Offset = { x: 0, y: 0 };
+
+/** What an entry's state string says. */
+function parseEntryState(state: string): EntryPart | null {
+  if (state === IDLE) return null;
+  const [x, y, over] = state.split(' ');
+  return { shift: { x: Number(x), y: Number(y) }, over: over === '1' };
+}
