@@ -6,6 +6,7 @@ import {
   resolveDisplaySeconds,
   secondEdgeAnchor,
 } from '../components/miniTimer/miniTimerDisplay';
+import { setTextInPlace } from '../components/timer/setTextInPlace';
 import { ignoreFailure, invoke, listen } from '../desktop/bridge';
 import type { MiniTimerAction, MiniTimerSnapshot } from '../desktop/records';
 import { currentBootLanguage } from '../entry/entryTexts';
@@ -85,7 +86,7 @@ function MiniClock({ snapshot }: { snapshot: MiniTimerSnapshot | null }) {
   useLayoutEffect(() => {
     const write = () => {
       const text = clockText(snapshot, Date.now());
-      if (clock.current && clock.current.textContent !== text) clock.current.textContent = text;
+      if (clock.current) setTextInPlace(clock.current, text);
     };
     write();
     if (anchor === null) return undefined;

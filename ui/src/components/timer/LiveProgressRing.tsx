@@ -5,6 +5,7 @@ import type { EngineClock } from '../../timer/engineState';
 import { stopwatchDisplaySeconds } from '../../timer/sessionView';
 import { clockSizeStep } from './clockSize';
 import { arcDashOffset, ProgressRing, type ProgressRingProps } from './ProgressRing';
+import { setTextInPlace } from './setTextInPlace';
 import { ringProgress } from './timerPageState';
 
 type LiveProgressRingProps = Omit<ProgressRingProps, 'fraction' | 'seconds' | 'clockRef' | 'arcRef'>;
@@ -53,7 +54,7 @@ export function LiveProgressRing(props: LiveProgressRingProps) {
     const write = () => {
       const { fraction, seconds } = read(source.getClock());
       const text = formatClock(seconds);
-      if (clockRef.current && clockRef.current.textContent !== text) clockRef.current.textContent = text;
+      if (clockRef.current) setTextInPlace(clockRef.current, text);
       if (arcRef.current && fraction !== null) {
         const offset = String(arcDashOffset(fraction));
         if (arcRef.current.getAttribute('stroke-dashoffset') !== offset) {
