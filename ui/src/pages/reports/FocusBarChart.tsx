@@ -45,7 +45,7 @@ export function FocusBarChart({ buckets, caption, goalLine = false, highlight, m
       <div className="dw-report-scroll-clip overflow-x-auto" aria-hidden="true">
         <div style={{ minWidth, height: 240 }}>
           <ChartArea>
-            {({ width, height }) => (
+            {({ width, height, interactive }) => (
               <ComposedChart width={width} height={height} data={data} margin={MARGIN} barCategoryGap="15%">
                 <CartesianGrid strokeDasharray="3 3" stroke={colors.gridLine} vertical={false} verticalCoordinatesGenerator={NO_GRID_POINTS} />
                 <XAxis
@@ -74,23 +74,25 @@ export function FocusBarChart({ buckets, caption, goalLine = false, highlight, m
                   stroke={colors.line}
                   width={Y_AXIS_WIDTH}
                 />
-                <Tooltip
-                  cursor={{ fill: colors.cursorFill }}
-                  content={({ active, payload }) => {
-                    const bucket = active ? (payload?.[0]?.payload as ChartBucket | undefined) : undefined;
-                    if (!bucket) return null;
-                    return (
-                      <div className="dw-popover px-3 py-2" style={CHART_FONT}>
-                        <div>{bucket.label}</div>
-                        <div>
-                          {bucket.minutes >= 60 ? `${formatHoursLabel(bucket.minutes)} · ` : ''}
-                          {`${Math.round(bucket.minutes)}m ${t('reports.focusedSuffix')}`}
+                {interactive ? (
+                  <Tooltip
+                    cursor={{ fill: colors.cursorFill }}
+                    content={({ active, payload }) => {
+                      const bucket = active ? (payload?.[0]?.payload as ChartBucket | undefined) : undefined;
+                      if (!bucket) return null;
+                      return (
+                        <div className="dw-popover px-3 py-2" style={CHART_FONT}>
+                          <div>{bucket.label}</div>
+                          <div>
+                            {bucket.minutes >= 60 ? `${formatHoursLabel(bucket.minutes)} · ` : ''}
+                            {`${Math.round(bucket.minutes)}m ${t('reports.focusedSuffix')}`}
+                          </div>
+                          {bucket.isRestDay ? <div>{t('reports.restDay')}</div> : null}
                         </div>
-                        {bucket.isRestDay ? <div>{t('reports.restDay')}</div> : null}
-                      </div>
-                    );
-                  }}
-                />
+                      );
+                    }}
+                  />
+                ) : null}
                 <Bar dataKey="minutes" maxBarSize={28} isAnimationActive={false}>
                   {data.map((bucket) => (
                     <Cell
