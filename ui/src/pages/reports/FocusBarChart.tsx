@@ -7,6 +7,7 @@ import { ChartDataTable } from './ChartDataTable';
 import { ChartArea } from './ChartArea';
 import { axisTick, CHART_FONT, NO_GRID_POINTS } from './axisTick';
 import { labelInterval } from './labelInterval';
+import { wholeValueTicks } from './valueTicks';
 
 const MARGIN = { top: 8, right: 8, bottom: 0, left: 0 };
 const Y_AXIS_WIDTH = 44;
@@ -39,6 +40,7 @@ export function FocusBarChart({ buckets, caption, goalLine = false, highlight, m
   const ceiling = chartCeiling(buckets.flatMap((bucket) => [bucket.minutes, goalLine ? (bucket.goalMinutes ?? 0) : 0]));
   const data = buckets.map((bucket, index) => ({ ...bucket, index }));
   const lastIndex = buckets.length - 1;
+  const yTicks = wholeValueTicks(ceiling);
   const tick = axisTick(colors.inkFaint);
   return (
     <div>
@@ -67,6 +69,8 @@ export function FocusBarChart({ buckets, caption, goalLine = false, highlight, m
                 />
                 <YAxis
                   domain={[0, ceiling]}
+                  ticks={yTicks}
+                  niceTicks="none"
                   allowDecimals={false}
                   tickFormatter={(value: number) => formatHoursLabel(value)}
                   tick={tick}

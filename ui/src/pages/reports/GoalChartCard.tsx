@@ -47,7 +47,7 @@ export function GoalChartCard({ figures }: { figures: ReportFigures<FocusSession
                     )}
                     stroke={colors.line}
                   />
-                  <YAxis domain={[0, 100]} ticks={[0, 25, 50, 75, 100]} interval={0} tickFormatter={(value: number) => `${value}%`} tick={tick} stroke={colors.line} width={44} />
+                  <YAxis domain={[0, 100]} ticks={[0, 25, 50, 75, 100]} niceTicks="none" interval={0} tickFormatter={(value: number) => `${value}%`} tick={tick} stroke={colors.line} width={44} />
                   <ReferenceLine y={100} stroke={colors.inkFaint} strokeDasharray="4 4" label={{ value: '[ 100% TARGET ]', ...CHART_FONT, fill: colors.inkFaint }} />
                   {interactive ? (
                     <Tooltip
