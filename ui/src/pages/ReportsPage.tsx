@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState, type ReactNode } from 'react';
+import { useDeferredValue, useEffect, useMemo, useState, type ReactNode } from 'react';
 import { LogSessionDialog } from '../components/sessions/LogSessionDialog';
 import { categoryDisplayName } from '../components/categories/categoryDisplay';
 import { useAuth } from '../contexts/auth/AuthContext';
@@ -72,6 +72,11 @@ export default function ReportsPage() {
   );
   const { sessionList, completions, plans, retry } = useReportData(from);
   const { sessions, loading, failed, addManualSession, deleteSession } = sessionList;
+  // The figures and the page drawn from them follow the rows as a background render, which yields to
+  // the browser between components instead of holding it for the whole page when the rows arrive.
+  const shownSessions = useDeferredValue(sessions);
+  const shownLoading = useDeferredValue(loading);
+  const shownFailed = useDeferredValue(failed);
 
   const labels = useMemo(
     () => ({ ...labelLists, hour: (hour: number) => formatHour(hour, { compact: true }) }),
@@ -80,7 +85,7 @@ export default function ReportsPage() {
   const figures = useMemo(
     () =>
       reportFigures({
-        sessions,
+        sessions: shownSessions,
         completions,
         weeklyActivities: plans.activityDays,
         dailyTaskCount: plans.dailyTaskCount,
@@ -91,9 +96,9 @@ export default function ReportsPage() {
         labels,
         categoryName: (name) => (name ? categoryDisplayName(name, t) : t('common.uncategorized')),
       }),
-    [sessions, completions, plans, goalConfig, now, period, appliedCustom, labels, t],
+    [shownSessions, completions, plans, goalConfig, now, period, appliedCustom, labels, t],
   );
-  const shown = loading ? null : figures;
+  const shown = shownLoading ? null : figures;
 
   const bounds = customRangeBounds(now, user?.created_at);
   const rangeLabel =
@@ -102,7 +107,7 @@ export default function ReportsPage() {
       : t(periodLabelKey(period));
   const distributionDetail = DISTRIBUTION_DETAIL_KEYS[period] ? t(DISTRIBUTION_DETAIL_KEYS[period]) : rangeLabel;
   const kind = summaryKind(period, figures.range);
-  const empty = !loading && figures.clipped.length === 0;
+  const empty = !shownLoading && figures.clipped.length === 0;
 
   // With the figures in, the sections between the top of the page and the heatmap wait for turns of
   // their own; while the rows load they show their placeholders at once.
@@ -152,7 +157,7 @@ export default function ReportsPage() {
         />
       ) : null}
 
-      {failed ? (
+      {shownFailed ? (
         <div role="alert" className="dw-card flex flex-wrap items-center justify-between gap-3 p-4">
           <span>{t('reports.loadError')}</span>
           <button type="button" className="dw-button dw-button-secondary" onClick={retry}>
@@ -205,7 +210,7 @@ export default function ReportsPage() {
         </>,
       )}
       {shown ? <FocusHeatmap columns={shown.heatmap} /> : <Placeholder height={160} />}
-      {shown ? <SessionLog sessions={sessions} onDelete={deleteSession} /> : <Placeholder height={200} />}
+      {shown ? <SessionLog sessions={shownSessions} onDelete={deleteSession} /> : <Placeholder height={200} />}
 
       {logOpen ? <LogSessionDialog onSave={addManualSession} onClose={() => setLogOpen(false)} /> : null}
       {insightsOpen && user ? (
