@@ -5,12 +5,19 @@
 import { writeFile } from 'node:fs/promises';
 import { restAs, signedUpPage, startApp } from '../../../e2e/web/harness.mjs';
 import { summary } from '../mainThreadTrace.mjs';
+import { BREAKDOWN_CATEGORIES, printTaskBreakdown } from './taskBreakdown.mjs';
 
 const RUNS = Number(process.env.RUNS ?? 7);
 const ROWS = Number(process.env.ROWS ?? 2000);
 const QUIET_MS = 1500;
 // A path keeps a CPU profile of one more load (not counted in the figures) for a closer look.
 const PROFILE_FILE = process.env.PROFILE_FILE;
+// BREAKDOWN=1 traces one more load (not counted) and prints each task after the rows' arrival.
+const BREAKDOWN = Boolean(process.env.BREAKDOWN);
+const EXTRA_LOAD = Boolean(PROFILE_FILE || BREAKDOWN);
+// A path keeps a screenshot of the whole page of the first counted load once it has settled (to compare
+// two builds), taken in a window as tall as the page: chart boxes off the screen are not painted.
+const SCREENSHOT = process.env.SCREENSHOT;
 
 /** Installed before the page's own scripts: records the rows' arrival, long tasks and DOM changes. */
 function recorder() {
@@ -66,18 +73,20 @@ try {
 
   const settled = [];
   const longAfter = [];
-  const loads = RUNS + 1 + (PROFILE_FILE ? 1 : 0);
+  const loads = RUNS + 1 + (EXTRA_LOAD ? 1 : 0);
   for (let run = 0; run < loads; run += 1) {
     const page = await context.newPage();
     await page.setViewportSize({ width: 1280, height: 900 });
     await page.addInitScript(recorder);
-    const profiled = PROFILE_FILE && run === loads - 1;
-    const cdp = profiled ? await context.newCDPSession(page) : null;
+    const profiled = EXTRA_LOAD && run === loads - 1;
+    // The breakdown alone traces without the profiler, whose sampling would lengthen every task.
+    const cdp = profiled && PROFILE_FILE ? await context.newCDPSession(page) : null;
     if (cdp) {
       await cdp.send('Profiler.enable');
       await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
       await cdp.send('Profiler.start');
     }
+    if (profiled && BREAKDOWN) await context.browser().startTracing(page, { categories: BREAKDOWN_CATEGORIES });
     await page.goto('/reports');
     // Waits for the rows with a plain poll: a text locator would search the whole page on its main
     // thread, in the middle of what is measured.
@@ -89,10 +98,23 @@ try {
       await page.waitForTimeout(200);
     }
     const record = await page.evaluate(() => window.__reportsBench);
-    if (cdp) {
-      const { profile } = await cdp.send('Profiler.stop');
-      await writeFile(PROFILE_FILE, JSON.stringify(profile));
-      console.log(`  profile of one more load: ${PROFILE_FILE} (rows arrived at ${record.arrival.toFixed(0)} ms)`);
+    if (SCREENSHOT && run === 1) {
+      const height = await page.evaluate(() => document.documentElement.scrollHeight);
+      await page.setViewportSize({ width: 1280, height });
+      await page.waitForTimeout(QUIET_MS);
+      await page.screenshot({ path: SCREENSHOT, animations: 'disabled' });
+    }
+    if (profiled) {
+      const profile = cdp ? (await cdp.send('Profiler.stop')).profile : null;
+      if (profile) {
+        await writeFile(PROFILE_FILE, JSON.stringify(profile));
+        console.log(`  profile of one more load: ${PROFILE_FILE} (rows arrived at ${record.arrival.toFixed(0)} ms)`);
+      }
+      if (BREAKDOWN) {
+        const raw = (await context.browser().stopTracing()).toString('utf8');
+        if (process.env.TRACE_FILE) await writeFile(process.env.TRACE_FILE, raw);
+        printTaskBreakdown(JSON.parse(raw), profile);
+      }
     }
     await page.close();
     if (run === 0 || profiled) continue; // the first load fills the browser's caches

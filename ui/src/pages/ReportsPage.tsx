@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from 'react';
+import { useDeferredValue, useEffect, useMemo, useState, type ReactNode } from 'react';
 import { LogSessionDialog } from '../components/sessions/LogSessionDialog';
 import { categoryDisplayName } from '../components/categories/categoryDisplay';
 import { useAuth } from '../contexts/auth/AuthContext';
@@ -16,6 +16,7 @@ import { FocusBarChart } from './reports/FocusBarChart';
 import { FocusHeatmap } from './reports/FocusHeatmap';
 import { GoalChartCard } from './reports/GoalChartCard';
 import { InsightsDialog } from './reports/InsightsDialog';
+import { DrawnInTurn } from './reports/DrawnInTurn';
 import { CustomRangeFields, PeriodTabs, periodLabelKey } from './reports/PeriodControls';
 import { Placeholder } from './reports/Placeholder';
 import { SectionHeading } from './reports/FigureTile';
@@ -34,6 +35,10 @@ const DISTRIBUTION_DETAIL_KEYS: Partial<Record<ReportPeriod, string>> = {
   month: 'reports.byDay',
   year: 'reports.byMonth',
 };
+
+// About the sections' heights while they wait for their turn (below the first screen).
+const DISTRIBUTION_WAITING_HEIGHT = 700;
+const BREAKDOWN_WAITING_HEIGHT = 1100;
 
 /** The clock the figures are computed against: refreshed every minute, so a new day shows up. */
 function useMinuteClock(): number {
@@ -67,6 +72,11 @@ export default function ReportsPage() {
   );
   const { sessionList, completions, plans, retry } = useReportData(from);
   const { sessions, loading, failed, addManualSession, deleteSession } = sessionList;
+  // The figures and the page drawn from them follow the rows as a background render, which yields to
+  // the browser between components instead of holding it for the whole page when the rows arrive.
+  const shownSessions = useDeferredValue(sessions);
+  const shownLoading = useDeferredValue(loading);
+  const shownFailed = useDeferredValue(failed);
 
   const labels = useMemo(
     () => ({ ...labelLists, hour: (hour: number) => formatHour(hour, { compact: true }) }),
@@ -75,7 +85,7 @@ export default function ReportsPage() {
   const figures = useMemo(
     () =>
       reportFigures({
-        sessions,
+        sessions: shownSessions,
         completions,
         weeklyActivities: plans.activityDays,
         dailyTaskCount: plans.dailyTaskCount,
@@ -86,9 +96,9 @@ export default function ReportsPage() {
         labels,
         categoryName: (name) => (name ? categoryDisplayName(name, t) : t('common.uncategorized')),
       }),
-    [sessions, completions, plans, goalConfig, now, period, appliedCustom, labels, t],
+    [shownSessions, completions, plans, goalConfig, now, period, appliedCustom, labels, t],
   );
-  const shown = loading ? null : figures;
+  const shown = shownLoading ? null : figures;
 
   const bounds = customRangeBounds(now, user?.created_at);
   const rangeLabel =
@@ -97,7 +107,12 @@ export default function ReportsPage() {
       : t(periodLabelKey(period));
   const distributionDetail = DISTRIBUTION_DETAIL_KEYS[period] ? t(DISTRIBUTION_DETAIL_KEYS[period]) : rangeLabel;
   const kind = summaryKind(period, figures.range);
-  const empty = !loading && figures.clipped.length === 0;
+  const empty = !shownLoading && figures.clipped.length === 0;
+
+  // With the figures in, the sections between the top of the page and the heatmap wait for turns of
+  // their own; while the rows load they show their placeholders at once.
+  const laterInPage = (waitingHeight: number, sections: ReactNode) =>
+    shown ? <DrawnInTurn waitingHeight={waitingHeight}>{sections}</DrawnInTurn> : sections;
 
   function choosePeriod(next: ReportPeriod) {
     setPeriod(next);
@@ -142,7 +157,7 @@ export default function ReportsPage() {
         />
       ) : null}
 
-      {failed ? (
+      {shownFailed ? (
         <div role="alert" className="dw-card flex flex-wrap items-center justify-between gap-3 p-4">
           <span>{t('reports.loadError')}</span>
           <button type="button" className="dw-button dw-button-secondary" onClick={retry}>
@@ -154,38 +169,48 @@ export default function ReportsPage() {
       <SummaryPanel figures={shown} kind={kind} timeDistributionCaption={`${t('reports.timeDistribution')} · ${distributionDetail}`} />
       <TodaySection figures={shown} />
 
-      {empty ? (
-        <section className="dw-card flex flex-col gap-2 p-6">
-          <p className="font-semibold">{t('reports.emptyStateTitle')}</p>
-          <p className="text-espresso-soft">{t('reports.emptyStateHint')}</p>
-        </section>
-      ) : (
-        <section className="dw-card flex flex-col gap-3 p-4">
-          <SectionHeading title={t('reports.timeDistribution')} detail={distributionDetail} />
-          {shown ? (
-            <FocusBarChart
-              buckets={shown.buckets}
-              caption={`${t('reports.timeDistribution')} · ${distributionDetail}`}
-              goalLine={period === 'week' || period === 'month' || period === 'custom'}
-              minWidth={period === 'day' ? 650 : period === 'week' || period === 'year' ? undefined : 700}
-            />
+      {laterInPage(
+        DISTRIBUTION_WAITING_HEIGHT,
+        <>
+          {empty ? (
+            <section className="dw-card flex flex-col gap-2 p-6">
+              <p className="font-semibold">{t('reports.emptyStateTitle')}</p>
+              <p className="text-espresso-soft">{t('reports.emptyStateHint')}</p>
+            </section>
           ) : (
-            <Placeholder height={240} />
+            <section className="dw-card flex flex-col gap-3 p-4">
+              <SectionHeading title={t('reports.timeDistribution')} detail={distributionDetail} />
+              {shown ? (
+                <FocusBarChart
+                  buckets={shown.buckets}
+                  caption={`${t('reports.timeDistribution')} · ${distributionDetail}`}
+                  goalLine={period === 'week' || period === 'month' || period === 'custom'}
+                  minWidth={period === 'day' ? 650 : period === 'week' || period === 'year' ? undefined : 700}
+                />
+              ) : (
+                <Placeholder height={240} />
+              )}
+            </section>
           )}
-        </section>
-      )}
 
-      <TimeOfDayCard figures={shown} rangeLabel={rangeLabel} />
-      {shown && !empty ? <GoalChartCard figures={shown} /> : null}
-      {shown ? <TaskAnalyticsCard figures={shown.completions} /> : <Placeholder height={320} />}
-      {shown && !empty ? (
-        <div className="grid grid-cols-1 gap-6 lg:grid-cols-2">
-          <CategoryBreakdownCard groups={shown.categories} />
-          <FocusTypeCard split={shown.focusTypes} />
-        </div>
-      ) : null}
+          <TimeOfDayCard figures={shown} rangeLabel={rangeLabel} />
+        </>,
+      )}
+      {laterInPage(
+        BREAKDOWN_WAITING_HEIGHT,
+        <>
+          {shown && !empty ? <GoalChartCard figures={shown} /> : null}
+          {shown ? <TaskAnalyticsCard figures={shown.completions} /> : <Placeholder height={320} />}
+          {shown && !empty ? (
+            <div className="grid grid-cols-1 gap-6 lg:grid-cols-2">
+              <CategoryBreakdownCard groups={shown.categories} />
+              <FocusTypeCard split={shown.focusTypes} />
+            </div>
+          ) : null}
+        </>,
+      )}
       {shown ? <FocusHeatmap columns={shown.heatmap} /> : <Placeholder height={160} />}
-      {shown ? <SessionLog sessions={sessions} onDelete={deleteSession} /> : <Placeholder height={200} />}
+      {shown ? <SessionLog sessions={shownSessions} onDelete={deleteSession} /> : <Placeholder height={200} />}
 
       {logOpen ? <LogSessionDialog onSave={addManualSession} onClose={() => setLogOpen(false)} /> : null}
       {insightsOpen && user ? (

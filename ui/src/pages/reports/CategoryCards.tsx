@@ -24,24 +24,28 @@ export function CategoryBreakdownCard({ groups }: { groups: readonly CategoryGro
           <div aria-hidden="true" className="overflow-y-auto" style={{ height: 260 }}>
             <div style={{ height: Math.max(groups.length * 36, 36) }}>
               <ChartArea>
-                <BarChart data={groups} layout="vertical">
-                  <XAxis type="number" hide />
-                  <YAxis type="category" dataKey="name" width={110} tick={{ ...CHART_FONT, fill: colors.ink }} stroke={colors.line} />
-                  <Tooltip
-                    cursor={{ fill: colors.cursorFill }}
-                    content={({ active, payload }) => {
-                      const group = active ? (payload?.[0]?.payload as CategoryGroup | undefined) : undefined;
-                      return group ? (
-                        <div className="dw-popover px-3 py-2" style={CHART_FONT}>{`${group.name} ${formatMinutesLabel(group.minutes)}`}</div>
-                      ) : null;
-                    }}
-                  />
-                  <Bar dataKey="minutes" isAnimationActive={false}>
-                    {groups.map((group) => (
-                      <Cell key={group.name} fill={group.rawName ? categoryDisplayColor(group.rawName, group.color) : group.color} />
-                    ))}
-                  </Bar>
-                </BarChart>
+                {({ width, height, interactive }) => (
+                  <BarChart width={width} height={height} data={groups} layout="vertical">
+                    <XAxis type="number" hide />
+                    <YAxis type="category" dataKey="name" width={110} tick={{ ...CHART_FONT, fill: colors.ink }} stroke={colors.line} />
+                    {interactive ? (
+                      <Tooltip
+                        cursor={{ fill: colors.cursorFill }}
+                        content={({ active, payload }) => {
+                          const group = active ? (payload?.[0]?.payload as CategoryGroup | undefined) : undefined;
+                          return group ? (
+                            <div className="dw-popover px-3 py-2" style={CHART_FONT}>{`${group.name} ${formatMinutesLabel(group.minutes)}`}</div>
+                          ) : null;
+                        }}
+                      />
+                    ) : null}
+                    <Bar dataKey="minutes" isAnimationActive={false}>
+                      {groups.map((group) => (
+                        <Cell key={group.name} fill={group.rawName ? categoryDisplayColor(group.rawName, group.color) : group.color} />
+                      ))}
+                    </Bar>
+                  </BarChart>
+                )}
               </ChartArea>
             </div>
           </div>

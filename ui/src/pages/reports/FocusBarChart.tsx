@@ -7,6 +7,7 @@ import { ChartDataTable } from './ChartDataTable';
 import { ChartArea } from './ChartArea';
 import { axisTick, CHART_FONT, NO_GRID_POINTS } from './axisTick';
 import { labelInterval } from './labelInterval';
+import { wholeValueTicks } from './valueTicks';
 
 const MARGIN = { top: 8, right: 8, bottom: 0, left: 0 };
 const Y_AXIS_WIDTH = 44;
@@ -39,13 +40,14 @@ export function FocusBarChart({ buckets, caption, goalLine = false, highlight, m
   const ceiling = chartCeiling(buckets.flatMap((bucket) => [bucket.minutes, goalLine ? (bucket.goalMinutes ?? 0) : 0]));
   const data = buckets.map((bucket, index) => ({ ...bucket, index }));
   const lastIndex = buckets.length - 1;
+  const yTicks = wholeValueTicks(ceiling);
   const tick = axisTick(colors.inkFaint);
   return (
     <div>
       <div className="dw-report-scroll-clip overflow-x-auto" aria-hidden="true">
         <div style={{ minWidth, height: 240 }}>
           <ChartArea>
-            {({ width, height }) => (
+            {({ width, height, interactive }) => (
               <ComposedChart width={width} height={height} data={data} margin={MARGIN} barCategoryGap="15%">
                 <CartesianGrid strokeDasharray="3 3" stroke={colors.gridLine} vertical={false} verticalCoordinatesGenerator={NO_GRID_POINTS} />
                 <XAxis
@@ -67,6 +69,8 @@ export function FocusBarChart({ buckets, caption, goalLine = false, highlight, m
                 />
                 <YAxis
                   domain={[0, ceiling]}
+                  ticks={yTicks}
+                  niceTicks="none"
                   allowDecimals={false}
                   tickFormatter={(value: number) => formatHoursLabel(value)}
                   tick={tick}
@@ -74,23 +78,25 @@ export function FocusBarChart({ buckets, caption, goalLine = false, highlight, m
                   stroke={colors.line}
                   width={Y_AXIS_WIDTH}
                 />
-                <Tooltip
-                  cursor={{ fill: colors.cursorFill }}
-                  content={({ active, payload }) => {
-                    const bucket = active ? (payload?.[0]?.payload as ChartBucket | undefined) : undefined;
-                    if (!bucket) return null;
-                    return (
-                      <div className="dw-popover px-3 py-2" style={CHART_FONT}>
-                        <div>{bucket.label}</div>
-                        <div>
-                          {bucket.minutes >= 60 ? `${formatHoursLabel(bucket.minutes)} · ` : ''}
-                          {`${Math.round(bucket.minutes)}m ${t('reports.focusedSuffix')}`}
+                {interactive ? (
+                  <Tooltip
+                    cursor={{ fill: colors.cursorFill }}
+                    content={({ active, payload }) => {
+                      const bucket = active ? (payload?.[0]?.payload as ChartBucket | undefined) : undefined;
+                      if (!bucket) return null;
+                      return (
+                        <div className="dw-popover px-3 py-2" style={CHART_FONT}>
+                          <div>{bucket.label}</div>
+                          <div>
+                            {bucket.minutes >= 60 ? `${formatHoursLabel(bucket.minutes)} · ` : ''}
+                            {`${Math.round(bucket.minutes)}m ${t('reports.focusedSuffix')}`}
+                          </div>
+                          {bucket.isRestDay ? <div>{t('reports.restDay')}</div> : null}
                         </div>
-                        {bucket.isRestDay ? <div>{t('reports.restDay')}</div> : null}
-                      </div>
-                    );
-                  }}
-                />
+                      );
+                    }}
+                  />
+                ) : null}
                 <Bar dataKey="minutes" maxBarSize={28} isAnimationActive={false}>
                   {data.map((bucket) => (
                     <Cell

@@ -35,7 +35,7 @@ export function GoalChartCard({ figures }: { figures: ReportFigures<FocusSession
         <>
           <div aria-hidden="true" style={{ height: 240 }}>
             <ChartArea>
-              {({ width, height }) => (
+              {({ width, height, interactive }) => (
                 <ComposedChart width={width} height={height} data={monthRows} margin={MONTH_MARGIN}>
                   <CartesianGrid strokeDasharray="3 3" stroke={colors.gridLine} vertical={false} verticalCoordinatesGenerator={NO_GRID_POINTS} />
                   <XAxis
@@ -47,20 +47,22 @@ export function GoalChartCard({ figures }: { figures: ReportFigures<FocusSession
                     )}
                     stroke={colors.line}
                   />
-                  <YAxis domain={[0, 100]} ticks={[0, 25, 50, 75, 100]} interval={0} tickFormatter={(value: number) => `${value}%`} tick={tick} stroke={colors.line} width={44} />
+                  <YAxis domain={[0, 100]} ticks={[0, 25, 50, 75, 100]} niceTicks="none" interval={0} tickFormatter={(value: number) => `${value}%`} tick={tick} stroke={colors.line} width={44} />
                   <ReferenceLine y={100} stroke={colors.inkFaint} strokeDasharray="4 4" label={{ value: '[ 100% TARGET ]', ...CHART_FONT, fill: colors.inkFaint }} />
-                  <Tooltip
-                    cursor={{ fill: colors.cursorFill }}
-                    content={({ active, payload }) => {
-                      const row = active ? payload?.[0]?.payload : undefined;
-                      if (!row) return null;
-                      return (
-                        <div className="dw-popover px-3 py-2" style={CHART_FONT}>
-                          {`[ ${row.label} | Studied: ${row.actualMonthlyHours.toFixed(1)}h / Target: ${row.monthlyGoalHours.toFixed(1)}h (${row.hitRate}%) ]`}
-                        </div>
-                      );
-                    }}
-                  />
+                  {interactive ? (
+                    <Tooltip
+                      cursor={{ fill: colors.cursorFill }}
+                      content={({ active, payload }) => {
+                        const row = active ? payload?.[0]?.payload : undefined;
+                        if (!row) return null;
+                        return (
+                          <div className="dw-popover px-3 py-2" style={CHART_FONT}>
+                            {`[ ${row.label} | Studied: ${row.actualMonthlyHours.toFixed(1)}h / Target: ${row.monthlyGoalHours.toFixed(1)}h (${row.hitRate}%) ]`}
+                          </div>
+                        );
+                      }}
+                    />
+                  ) : null}
                   <Bar dataKey="hitRate" maxBarSize={40} minPointSize={2} isAnimationActive={false}>
                     {(figures.monthRows ?? []).map((row) => (
                       <Cell key={row.month} fill={row.meetsTarget ? colors.accent : colors.ink} />

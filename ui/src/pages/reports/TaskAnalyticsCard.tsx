@@ -7,7 +7,7 @@ import { ChartDataTable, type ChartDataRow } from './ChartDataTable';
 import { CHART_FONT } from './FocusBarChart';
 import { useChartColors } from './chartColors';
 import { FigureTile, SectionHeading } from './FigureTile';
-import { ChartArea } from './ChartArea';
+import { ChartArea, type ChartDrawing } from './ChartArea';
 import { axisTick } from './axisTick';
 
 type View = 'daily' | 'weekly' | 'monthly' | 'annual';
@@ -35,25 +35,27 @@ export function TaskAnalyticsCard({ figures }: { figures: CompletionFigures }) {
   const nothingScheduled = figures.today.scheduled === 0;
   const axis = axisTick(colors.inkFaint);
 
-  let chart: { rows: ChartDataRow[]; drawing: React.ReactNode } | null = null;
+  let chart: { rows: ChartDataRow[]; drawing: (size: ChartDrawing) => React.ReactElement } | null = null;
   if (view === 'weekly') {
     const data = figures.byWeekday.map((day) => ({ ...day, label: labels.weekdaysShort[day.weekday - 1]! }));
     chart = {
       rows: data.map((day) => ({ label: day.label, value: `${day.completed} ${t('taskAnalytics.completed')} · ${day.total} ${t('taskAnalytics.onRoutineNow')}` })),
-      drawing: (
-        <BarChart data={data}>
+      drawing: ({ width, height, interactive }) => (
+        <BarChart width={width} height={height} data={data}>
           <XAxis dataKey="label" tick={axis} stroke={colors.line} />
           <YAxis allowDecimals={false} tick={axis} interval={0} stroke={colors.line} width={32} />
-          <Tooltip
-            content={({ active, payload }) => {
-              const day = active ? payload?.[0]?.payload : undefined;
-              return day ? (
-                <div className="dw-popover px-3 py-2" style={CHART_FONT}>
-                  {`${day.completed} ${t('taskAnalytics.completed')} · ${day.total} ${t('taskAnalytics.onRoutineNow')}`}
-                </div>
-              ) : null;
-            }}
-          />
+          {interactive ? (
+            <Tooltip
+              content={({ active, payload }) => {
+                const day = active ? payload?.[0]?.payload : undefined;
+                return day ? (
+                  <div className="dw-popover px-3 py-2" style={CHART_FONT}>
+                    {`${day.completed} ${t('taskAnalytics.completed')} · ${day.total} ${t('taskAnalytics.onRoutineNow')}`}
+                  </div>
+                ) : null;
+              }}
+            />
+          ) : null}
           <Bar dataKey="completed" fill={colors.ink} maxBarSize={28} isAnimationActive={false} />
         </BarChart>
       ),
@@ -61,22 +63,24 @@ export function TaskAnalyticsCard({ figures }: { figures: CompletionFigures }) {
   } else if (view === 'monthly') {
     chart = {
       rows: figures.thisMonth.map((day) => ({ label: String(day.day), value: `${day.running} ${t('taskAnalytics.cumulative')}` })),
-      drawing: (
-        <AreaChart data={figures.thisMonth}>
+      drawing: ({ width, height, interactive }) => (
+        <AreaChart width={width} height={height} data={figures.thisMonth}>
           <XAxis dataKey="day" tick={axis} stroke={colors.line} interval={2} />
           <YAxis allowDecimals={false} tick={axis} interval={0} stroke={colors.line} width={32} />
-          <Tooltip
-            content={({ active, payload }) => {
-              const day = active ? payload?.[0]?.payload : undefined;
-              return day ? (
-                <div className="dw-popover px-3 py-2" style={CHART_FONT}>
-                  {`${t('taskAnalytics.day')} ${day.day}`}
-                  {day.count > 0 ? ` +${day.count} ${t('taskAnalytics.thatDay')} ·` : ''}
-                  {` ${day.running} ${t('taskAnalytics.cumulative')}`}
-                </div>
-              ) : null;
-            }}
-          />
+          {interactive ? (
+            <Tooltip
+              content={({ active, payload }) => {
+                const day = active ? payload?.[0]?.payload : undefined;
+                return day ? (
+                  <div className="dw-popover px-3 py-2" style={CHART_FONT}>
+                    {`${t('taskAnalytics.day')} ${day.day}`}
+                    {day.count > 0 ? ` +${day.count} ${t('taskAnalytics.thatDay')} ·` : ''}
+                    {` ${day.running} ${t('taskAnalytics.cumulative')}`}
+                  </div>
+                ) : null;
+              }}
+            />
+          ) : null}
           <Area type="stepAfter" dataKey="running" stroke={colors.accent} fill={colors.accent} fillOpacity={0.2} isAnimationActive={false} />
         </AreaChart>
       ),
@@ -85,11 +89,11 @@ export function TaskAnalyticsCard({ figures }: { figures: CompletionFigures }) {
     const data = figures.lastTwelveMonths.map((month) => ({ ...month, label: labels.monthsShort[month.month]! }));
     chart = {
       rows: data.map((month) => ({ label: `${month.label} ${month.year}`, value: String(month.count) })),
-      drawing: (
-        <BarChart data={data}>
+      drawing: ({ width, height, interactive }) => (
+        <BarChart width={width} height={height} data={data}>
           <XAxis dataKey="label" tick={axis} stroke={colors.line} />
           <YAxis allowDecimals={false} tick={axis} interval={0} stroke={colors.line} width={32} />
-          <Tooltip cursor={{ fill: colors.cursorFill }} />
+          {interactive ? <Tooltip cursor={{ fill: colors.cursorFill }} /> : null}
           <Bar dataKey="count" fill={colors.ink} maxBarSize={28} isAnimationActive={false} />
         </BarChart>
       ),
@@ -134,9 +138,7 @@ export function TaskAnalyticsCard({ figures }: { figures: CompletionFigures }) {
       ) : chart ? (
         <>
           <div aria-hidden="true" style={{ height: 220 }}>
-            <ChartArea>
-              {chart.drawing as React.ReactElement}
-            </ChartArea>
+            <ChartArea>{chart.drawing}</ChartArea>
           </div>
           <ChartDataTable caption={title} rows={chart.rows} />
           {view !== 'weekly' && figures.totalCompleted === 0 ? <p className="text-espresso-soft">{t('taskAnalytics.noHistory')}</p> : null}

@@ -1,23 +1,39 @@
 import { useEffect, useState } from 'react';
+import { flushSync } from 'react-dom';
 
 // Mounting a chart (or the heatmap's year of cells) costs milliseconds, so the heavy parts of a page are
 // drawn one per task, in the order they ask: the page answers input between two of them instead of
-// freezing until the last one is done.
-const waiting: Array<() => void> = [];
+// freezing until the last one is done. A turn's update is committed inside its own task: left to the
+// renderer's scheduler, two turns that came due together would be rendered in one task.
+type Turn = () => boolean | void;
+const waiting: Turn[] = [];
 let turnPending = false;
 
-function scheduleTurn() {
+const afterNextFrame = (run: () => void) =>
+  typeof requestAnimationFrame === 'function' ? requestAnimationFrame(() => window.setTimeout(run, 0)) : window.setTimeout(run, 16);
+
+function scheduleTurn(wait: (run: () => void) => unknown = (run) => window.setTimeout(run, 0)) {
   if (turnPending || waiting.length === 0) return;
   turnPending = true;
-  window.setTimeout(() => {
+  wait(() => {
     turnPending = false;
-    waiting.shift()?.();
+    const turn = waiting[0];
+    if (!turn) return;
+    if (flushSync(turn) === false) {
+      // Not ready yet (a box whose size the next frame's layout will tell): the same turn, after it.
+      scheduleTurn(afterNextFrame);
+      return;
+    }
+    if (waiting[0] === turn) waiting.shift();
     scheduleTurn();
-  }, 0);
+  });
 }
 
-/** Waits for a turn of its own after mounting; `onTurn` runs in it. */
-export function useDrawTurn(onTurn: () => void): void {
+/**
+ * Waits for a turn of its own after mounting; `onTurn` runs in it. `onTurn` may answer false when it
+ * cannot draw yet: it is asked again after the next frame, before the turns behind it.
+ */
+export function useDrawTurn(onTurn: Turn): void {
   useEffect(() => {
     const take = () => onTurn();
     waiting.push(take);
