@@ -1,5 +1,10 @@
-import { useCallback, useLayoutEffect, useRef } from 'react';
-import { useTimerClockSelector, useTimerClockSource, useTimerStatus } from '../../contexts/timer/useTimer';
+import { useCallback, useRef } from 'react';
+import {
+  useClockWriter,
+  useTimerClockSelector,
+  useTimerClockSource,
+  useTimerStatus,
+} from '../../contexts/timer/useTimer';
 import { formatClock } from '../../timer/clock';
 import type { EngineClock } from '../../timer/engineState';
 import { stopwatchDisplaySeconds } from '../../timer/sessionView';
@@ -12,10 +17,9 @@ type LiveProgressRingProps = Omit<ProgressRingProps, 'fraction' | 'seconds' | 'c
 
 /**
  * The session view's ring, following the running seconds. A tick writes the clock's text and the arc's
- * offset into the document itself instead of rendering: a render each second costs React's work and, in
- * WebKit, a round trip through the network process for the task React schedules after a commit (its
- * scheduler posts to a MessageChannel). The ring renders only when its look changes beyond those two
- * values (an arc or none, the clock's size step) or when its status or props change.
+ * offset into the document itself (`useClockWriter`) instead of rendering; the ring renders only when its
+ * look changes beyond those two values (an arc or none, the clock's size step) or when its status or
+ * props change.
  */
 export function LiveProgressRing(props: LiveProgressRingProps) {
   const { mode, isRunning, freeCountdownTarget, phaseUsed, phase, phaseDurationSeconds } = useTimerStatus();
@@ -50,21 +54,20 @@ export function LiveProgressRing(props: LiveProgressRingProps) {
 
   const clockRef = useRef<HTMLDivElement>(null);
   const arcRef = useRef<SVGCircleElement>(null);
-  useLayoutEffect(() => {
-    const write = () => {
-      const { fraction, seconds } = read(source.getClock());
-      const text = formatClock(seconds);
-      if (clockRef.current) setTextInPlace(clockRef.current, text);
+  const write = useCallback(
+    (clock: EngineClock) => {
+      const { fraction, seconds } = read(clock);
+      if (clockRef.current) setTextInPlace(clockRef.current, formatClock(seconds));
       if (arcRef.current && fraction !== null) {
         const offset = String(arcDashOffset(fraction));
         if (arcRef.current.getAttribute('stroke-dashoffset') !== offset) {
           arcRef.current.setAttribute('stroke-dashoffset', offset);
         }
       }
-    };
-    write();
-    return source.subscribeClock(write);
-  }, [read, source]);
+    },
+    [read],
+  );
+  useClockWriter(write);
 
   const { fraction, seconds } = read(source.getClock());
   return <ProgressRing {...props} fraction={fraction} seconds={seconds} clockRef={clockRef} arcRef={arcRef} />;

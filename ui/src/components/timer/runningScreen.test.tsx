@@ -5,6 +5,8 @@ import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { ThemeProvider } from '../../contexts/ThemeContext';
 import { category, mountTimer } from '../../contexts/timer/timerHarness';
 import TimerPage from '../../pages/TimerPage';
+import { CurrentSessionPanel } from '../weekly/CurrentSessionPanel';
+import { TimerStrip } from './TimerStrip';
 
 vi.mock('../../contexts/auth/AuthContext', () => ({ useAuth: () => ({ user: { id: 'u1' } }) }));
 
@@ -83,4 +85,43 @@ it.each(['pomodoro', 'stopwatch'] as const)('a running %s changes only the ring 
 
   expect(clock()).not.toBe(before);
   expect(new Set(changed)).toEqual(new Set(['clock', 'arc:stroke-dashoffset']));
+});
+
+// The other readers of the running seconds, on the other pages: each writes its clock itself.
+it.each([
+  {
+    name: 'the strip on other pages',
+    reader: <TimerStrip placement="sidebar" />,
+    shown: () => document.querySelector('[data-testid="global-mini-timer"] button')?.getAttribute('aria-label'),
+    expected: ['Work — Focus — 49:59 — Timer', 'Work — Focus — 49:58 — Timer', 'Work — Focus — 49:57 — Timer'],
+  },
+  {
+    name: "the routine page's current-session panel",
+    reader: <CurrentSessionPanel />,
+    shown: () => document.querySelector('section[aria-label="Current session"] .text-3xl')?.textContent,
+    expected: ['49:59', '49:58', '49:57'],
+  },
+])('$name shows each second without a render', ({ reader, shown, expected }) => {
+  let commits = 0;
+  const app = mountTimer({
+    categories: [category('c1', 'Work')],
+    children: (
+      <Profiler id="reader" onRender={() => (commits += 1)}>
+        <MemoryRouter initialEntries={['/weekly-tasks']}>{reader}</MemoryRouter>
+      </Profiler>
+    ),
+  });
+  app.run((timer) => {
+    timer.setCategoryId('c1');
+    timer.start();
+  });
+  app.advance(1_500);
+  const seen = [shown()];
+  const committed = commits;
+  for (let second = 0; second < 2; second += 1) {
+    app.advance(1_000);
+    seen.push(shown());
+  }
+  expect(commits).toBe(committed);
+  expect(seen).toEqual(expected);
 });

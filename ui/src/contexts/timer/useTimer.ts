@@ -1,4 +1,4 @@
-import { useCallback, useContext, useMemo, useSyncExternalStore } from 'react';
+import { useCallback, useContext, useLayoutEffect, useMemo, useSyncExternalStore } from 'react';
 import type { EngineClock } from '../../timer/engineState';
 import { stopwatchDisplaySeconds } from '../../timer/sessionView';
 import { TimerClockSourceContext, TimerStatusContext, type TimerClockSource } from './timerContext';
@@ -8,10 +8,44 @@ import type { TimerClockValue, TimerContextValue, TimerStatusValue } from './tim
 export function useTimer(): TimerContextValue {
   const status = useTimerStatus();
   const clock = useTimerClock();
-  return useMemo<TimerContextValue>(
-    () => ({ ...status, ...clock, pomodoroSession: { ...status.pomodoroSession, secondsLeft: clock.secondsLeft } }),
-    [status, clock],
-  );
+  return useMemo<TimerContextValue>(() => withClock(status, clock), [status, clock]);
+}
+
+/** The clock's values for `clock` in the status's mode. */
+export function clockValue(status: Pick<TimerStatusValue, 'mode' | 'freeCountdownTarget'>, clock: EngineClock): TimerClockValue {
+  return {
+    secondsLeft: clock.secondsLeft,
+    secondsElapsed: clock.secondsElapsed,
+    stopwatchDisplaySeconds: stopwatchDisplaySeconds({
+      mode: status.mode,
+      freeCountdownTarget: status.freeCountdownTarget,
+      secondsElapsed: clock.secondsElapsed,
+    }),
+  };
+}
+
+/** The whole timer at one reading of the clock. */
+export function timerAt(status: TimerStatusValue, clock: EngineClock): TimerContextValue {
+  return withClock(status, clockValue(status, clock));
+}
+
+function withClock(status: TimerStatusValue, clock: TimerClockValue): TimerContextValue {
+  return { ...status, ...clock, pomodoroSession: { ...status.pomodoroSession, secondsLeft: clock.secondsLeft } };
+}
+
+/**
+ * Runs `write` with the live seconds now and at each change of them, outside rendering: for the few
+ * elements that show the running seconds and set them on the document themselves. A render each second
+ * costs React's work and, in WebKit, a round trip through the network process for the task React
+ * schedules after a commit (its scheduler posts to a MessageChannel). `write` should be stable
+ * (`useCallback`); a new one is run at once.
+ */
+export function useClockWriter(write: (clock: EngineClock) => void): void {
+  const source = useTimerClockSource();
+  useLayoutEffect(() => {
+    write(source.getClock());
+    return source.subscribeClock(() => write(source.getClock()));
+  }, [source, write]);
 }
 
 /** The timer without the live seconds: re-renders only when the state's shape changes. */
@@ -26,18 +60,7 @@ export function useTimerClock(): TimerClockValue {
   const { mode, freeCountdownTarget } = useTimerStatus();
   const source = useTimerClockSource();
   const clock = useSyncExternalStore(source.subscribeClock, source.getClock);
-  return useMemo<TimerClockValue>(
-    () => ({
-      secondsLeft: clock.secondsLeft,
-      secondsElapsed: clock.secondsElapsed,
-      stopwatchDisplaySeconds: stopwatchDisplaySeconds({
-        mode,
-        freeCountdownTarget,
-        secondsElapsed: clock.secondsElapsed,
-      }),
-    }),
-    [clock, mode, freeCountdownTarget],
-  );
+  return useMemo(() => clockValue({ mode, freeCountdownTarget }, clock), [clock, mode, freeCountdownTarget]);
 }
 
 /** The engine's clock store: read the seconds at the moment they are needed (a click) without following them. */
