@@ -83,7 +83,6 @@ export function ReorderableList<T extends { id: string }>({
 }: ReorderableListProps<T>) {
   const sensors = useReorderSensors();
   const [store] = useState(() => new ListDragStore());
-  containSlideEvents();
   store.layout = strategy;
   const nameOf = useCallback(
     (id: UniqueIdentifier) => {
@@ -108,12 +107,14 @@ export function ReorderableList<T extends { id: string }>({
   );
   const accessibility = useDragAccessibility({ nameOf, positionOf, ownTarget });
 
-  const onDragStart = ({ active, activatorEvent }: DragStartEvent) =>
+  const onDragStart = ({ active, activatorEvent }: DragStartEvent) => {
+    containSlideEvents();
     store.begin(
       items.map((item) => item.id),
       String(active.id),
       activatorEvent instanceof KeyboardEvent,
     );
+  };
   const onDragMove = ({ delta }: DragMoveEvent) => store.move(delta);
   const onDragEnd = ({ active }: DragEndEvent) => {
     store.end();

@@ -1,5 +1,6 @@
 import { useCallback, useRef } from 'react';
 import {
+  timerAt,
   useClockWriter,
   useTimerClockSelector,
   useTimerClockSource,
@@ -7,11 +8,10 @@ import {
 } from '../../contexts/timer/useTimer';
 import { formatClock } from '../../timer/clock';
 import type { EngineClock } from '../../timer/engineState';
-import { stopwatchDisplaySeconds } from '../../timer/sessionView';
 import { clockSizeStep } from './clockSize';
 import { arcDashOffset, ProgressRing, type ProgressRingProps } from './ProgressRing';
 import { setTextInPlace } from './setTextInPlace';
-import { ringProgress } from './timerPageState';
+import { progressInput, ringProgress } from './timerPageState';
 
 type LiveProgressRingProps = Omit<ProgressRingProps, 'fraction' | 'seconds' | 'clockRef' | 'arcRef'>;
 
@@ -22,26 +22,16 @@ type LiveProgressRingProps = Omit<ProgressRingProps, 'fraction' | 'seconds' | 'c
  * props change.
  */
 export function LiveProgressRing(props: LiveProgressRingProps) {
-  const { mode, isRunning, freeCountdownTarget, phaseUsed, phase, phaseDurationSeconds } = useTimerStatus();
+  const status = useTimerStatus();
   const source = useTimerClockSource();
-  const phaseLength = phaseDurationSeconds(phase);
 
   const read = useCallback(
     (clock: EngineClock) => {
-      const shown = stopwatchDisplaySeconds({ mode, freeCountdownTarget, secondsElapsed: clock.secondsElapsed });
-      const fraction = ringProgress({
-        mode,
-        isRunning,
-        secondsLeft: clock.secondsLeft,
-        secondsElapsed: clock.secondsElapsed,
-        freeCountdownTarget,
-        stopwatchDisplaySeconds: shown,
-        phaseLength,
-        phaseUsed,
-      });
-      return { fraction, seconds: mode === 'pomodoro' ? clock.secondsLeft : shown };
+      const timer = timerAt(status, clock);
+      const seconds = timer.mode === 'pomodoro' ? timer.secondsLeft : timer.stopwatchDisplaySeconds;
+      return { fraction: ringProgress(progressInput(timer)), seconds };
     },
-    [mode, isRunning, freeCountdownTarget, phaseLength, phaseUsed],
+    [status],
   );
   const selectLook = useCallback(
     (clock: EngineClock) => {

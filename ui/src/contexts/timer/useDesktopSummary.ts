@@ -4,8 +4,7 @@ import { useCategories } from '../categories/useCategories';
 import { useTranslation } from '../LanguageContext';
 import type { EngineClock } from '../../timer/engineState';
 import { categoryNameById, desktopSummary, hostClockKey, type DesktopSummary } from '../../timer/desktopSummary';
-import { stopwatchDisplaySeconds } from '../../timer/sessionView';
-import { useTimerClockSelector, useTimerClockSource, useTimerStatus } from './useTimer';
+import { clockValue, useTimerClockSelector, useTimerClockSource, useTimerStatus } from './useTimer';
 
 /**
  * The timer's summary for the desktop host (mini timer, tray, taskbar) in the current language. A running
@@ -27,12 +26,7 @@ export function useDesktopSummary(): DesktopSummary {
       freeCountdownTarget,
       activeCycle,
       phaseSeconds,
-      secondsLeft: clock.secondsLeft,
-      stopwatchDisplaySeconds: stopwatchDisplaySeconds({
-        mode,
-        freeCountdownTarget,
-        secondsElapsed: clock.secondsElapsed,
-      }),
+      ...clockValue({ mode, freeCountdownTarget }, clock),
     }),
     [mode, freeCountdownTarget, activeCycle, phaseSeconds],
   );
