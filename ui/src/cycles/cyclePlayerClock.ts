@@ -64,6 +64,7 @@ const MIN_RECORDED_SECONDS = 5;
  */
 export class CyclePlayerClock {
   private state: CyclePlayerState;
+  private shape: CyclePlayerState;
   private readonly listeners = new Set<() => void>();
   private readonly timers: RunningClockTimers;
   private completionKey: string | null = null;
@@ -89,6 +90,7 @@ export class CyclePlayerClock {
         this.safely(() => (held ? this.services.alerts.requestWakeLock() : this.services.alerts.releaseWakeLock())),
     });
     this.state = this.opening(startIndex);
+    this.shape = this.state;
   }
 
   // ----- store interface --------------------------------------------------------------------------
@@ -99,6 +101,12 @@ export class CyclePlayerClock {
   };
 
   getState = (): CyclePlayerState => this.state;
+
+  /**
+   * The state as its screen is drawn from: the same object while only a running step's seconds count
+   * down, so the player does not render each second (its clock and ring follow `getState` themselves).
+   */
+  getShape = (): CyclePlayerState => this.shape;
 
   setServices(services: CyclePlayerServices): void {
     this.services = services;
@@ -384,6 +392,7 @@ export class CyclePlayerClock {
   // ----- state, record, timers --------------------------------------------------------------------
 
   private commit(next: CyclePlayerState): void {
+    if (!onlyRunningSecondsDiffer(this.state, next)) this.shape = next;
     this.state = next;
     if (this.active) this.syncTimers();
     this.listeners.forEach((listener) => listener());
@@ -439,4 +448,13 @@ export class CyclePlayerClock {
       // Chimes, notifications and the wake lock are conveniences; their failures are ignored.
     }
   }
+}
+
+/** `next` is `previous` with a running step's seconds counted on, and nothing else changed. */
+function onlyRunningSecondsDiffer(previous: CyclePlayerState, next: CyclePlayerState): boolean {
+  if (!previous.isRunning || !next.isRunning) return false;
+  for (const key of Object.keys(next) as (keyof CyclePlayerState)[]) {
+    if (key !== 'secondsLeft' && next[key] !== previous[key]) return false;
+  }
+  return true;
 }

@@ -83,4 +83,9 @@ export type EngineShape = Omit<EngineState, 'secondsLeft' | 'secondsElapsed'> & 
 export interface EngineClock {
   secondsLeft: number;
   secondsElapsed: number;
+  /**
+   * The registered study cycle's live seconds left, published by its player on each change; absent
+   * until it publishes. The registration itself carries the seconds of its last change of shape.
+   */
+  cycleSecondsLeft?: number;
 }

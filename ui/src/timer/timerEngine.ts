@@ -225,7 +225,7 @@ export class TimerEngine {
     this.shape = shape;
     const clockChanged =
       next.secondsLeft !== this.clock.secondsLeft || next.secondsElapsed !== this.clock.secondsElapsed;
-    if (clockChanged) this.clock = { secondsLeft: next.secondsLeft, secondsElapsed: next.secondsElapsed };
+    if (clockChanged) this.clock = { ...this.clock, secondsLeft: next.secondsLeft, secondsElapsed: next.secondsElapsed };
     // A running clock's seconds are not part of the signature, so ticks never write.
     if (shapeChanged || !next.isRunning) {
       if (this.signature(next) !== this.recordSignature) this.writeRunRecord();
@@ -868,7 +868,25 @@ export class TimerEngine {
     this.setFlag('enableDesktopNotifications', TIMER_KEYS.desktopNotifications, Boolean(value));
 
   setActiveCycle = (cycle: ActiveStudyCycle | null): void => {
-    if (cycle !== this.state.activeCycle) this.update({ activeCycle: cycle });
+    if (cycle === this.state.activeCycle) return;
+    const secondsChanged = this.clock.cycleSecondsLeft !== cycle?.secondsLeft;
+    if (secondsChanged) {
+      const { cycleSecondsLeft: _previous, ...clock } = this.clock;
+      this.clock = cycle ? { ...clock, cycleSecondsLeft: cycle.secondsLeft } : clock;
+    }
+    this.update({ activeCycle: cycle });
+    if (secondsChanged) this.clockListeners.forEach((listener) => listener());
+  };
+
+  /**
+   * The registered cycle's running seconds: a change of the clock store, not of the shape, so only the
+   * readers of the live seconds hear it (the player registers again only when its step or running
+   * state changes).
+   */
+  setActiveCycleSeconds = (secondsLeft: number): void => {
+    if (!this.state.activeCycle || this.clock.cycleSecondsLeft === secondsLeft) return;
+    this.clock = { ...this.clock, cycleSecondsLeft: secondsLeft };
+    this.clockListeners.forEach((listener) => listener());
   };
 
   toggleManualZen = (): void => {

@@ -6,12 +6,11 @@ import {
   useTimerClockSource,
   useTimerStatus,
 } from '../../contexts/timer/useTimer';
-import { formatClock } from '../../timer/clock';
 import type { EngineClock } from '../../timer/engineState';
 import { clockSizeStep } from './clockSize';
-import { arcDashOffset, ProgressRing, type ProgressRingProps } from './ProgressRing';
-import { setTextInPlace } from './setTextInPlace';
+import { ProgressRing, type ProgressRingProps } from './ProgressRing';
 import { progressInput, ringProgress } from './timerPageState';
+import { writeRing } from './writeRing';
 
 type LiveProgressRingProps = Omit<ProgressRingProps, 'fraction' | 'seconds' | 'clockRef' | 'arcRef'>;
 
@@ -47,13 +46,7 @@ export function LiveProgressRing(props: LiveProgressRingProps) {
   const write = useCallback(
     (clock: EngineClock) => {
       const { fraction, seconds } = read(clock);
-      if (clockRef.current) setTextInPlace(clockRef.current, formatClock(seconds));
-      if (arcRef.current && fraction !== null) {
-        const offset = String(arcDashOffset(fraction));
-        if (arcRef.current.getAttribute('stroke-dashoffset') !== offset) {
-          arcRef.current.setAttribute('stroke-dashoffset', offset);
-        }
-      }
+      writeRing(clockRef.current, arcRef.current, seconds, fraction);
     },
     [read],
   );

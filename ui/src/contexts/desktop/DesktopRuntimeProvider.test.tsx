@@ -172,6 +172,30 @@ describe('host events', () => {
     expect(app.timer.phase).toBe('work');
   });
 
+  it("follows a running study-cycle step's published seconds on the same 10-second steps", () => {
+    const { host, app } = mountDesktop();
+    const cycle: ActiveStudyCycle = {
+      cycleId: 'cy1',
+      name: 'Exam week',
+      items: [{ id: 's1', item_type: 'subject', label: 'Calculus', duration_minutes: 50 }],
+      index: 0,
+      secondsLeft: 3000,
+      isRunning: true,
+      start: vi.fn(),
+      pause: vi.fn(),
+      skip: vi.fn(),
+      exit: vi.fn(),
+    };
+    app.run((t) => t.setActiveCycle(cycle));
+    const before = host.callsOf('sync_mini_timer').length;
+    for (let seconds = 2999; seconds >= 2980; seconds -= 1) app.run((t) => t.setActiveCycleSeconds(seconds));
+    const shown = host
+      .callsOf('sync_mini_timer')
+      .slice(before)
+      .map((call) => (call as { sync: { snapshot: { displaySeconds: number } } }).sync.snapshot.displaySeconds);
+    expect(shown).toEqual([2999, 2989]);
+  });
+
   it('completes a countdown whose deadline passed while the machine slept when the host reports the wake-up', () => {
     const { host, app } = mountDesktop();
     app.run((t) => t.startFreeCountdown(1, { autoStart: true }));

@@ -93,6 +93,7 @@ export function TimerProvider({ children }: { children: ReactNode }) {
       setAutoStartPomodoro: timer.setAutoStartPomodoro,
       setEnableDesktopNotifications: timer.setEnableDesktopNotifications,
       setActiveCycle: timer.setActiveCycle,
+      setActiveCycleSeconds: timer.setActiveCycleSeconds,
       toggleManualZen: timer.toggleManualZen,
       phaseDurationSeconds: timer.phaseDurationSeconds,
     };

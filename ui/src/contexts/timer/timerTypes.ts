@@ -63,6 +63,10 @@ export interface ActiveStudyCycle {
   name: string;
   items: StudyCycleStep[];
   index: number;
+  /**
+   * The seconds left when the player last registered (a change of step or running state); while the
+   * step runs, the live value is the clock store's `cycleSecondsLeft` (`liveCycle`).
+   */
   secondsLeft: number;
   isRunning: boolean;
   start: () => void;
@@ -163,6 +167,8 @@ export interface TimerOperations {
   setAutoStartPomodoro: (value: boolean) => void;
   setEnableDesktopNotifications: (value: boolean) => void;
   setActiveCycle: (cycle: ActiveStudyCycle | null) => void;
+  /** The registered cycle's running seconds, for the readers of the live clock. */
+  setActiveCycleSeconds: (secondsLeft: number) => void;
   toggleManualZen: () => void;
   phaseDurationSeconds: (phase: PomodoroPhase) => number;
 }

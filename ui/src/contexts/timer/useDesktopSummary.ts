@@ -4,7 +4,7 @@ import { useCategories } from '../categories/useCategories';
 import { useTranslation } from '../LanguageContext';
 import type { EngineClock } from '../../timer/engineState';
 import { categoryNameById, desktopSummary, hostClockKey, type DesktopSummary } from '../../timer/desktopSummary';
-import { clockValue, useTimerClockSelector, useTimerClockSource, useTimerStatus } from './useTimer';
+import { clockValue, liveCycle, useTimerClockSelector, useTimerClockSource, useTimerStatus } from './useTimer';
 
 /**
  * The timer's summary for the desktop host (mini timer, tray, taskbar) in the current language. A running
@@ -24,7 +24,7 @@ export function useDesktopSummary(): DesktopSummary {
     (clock: EngineClock) => ({
       mode,
       freeCountdownTarget,
-      activeCycle,
+      activeCycle: liveCycle(activeCycle, clock),
       phaseSeconds,
       ...clockValue({ mode, freeCountdownTarget }, clock),
     }),

@@ -2,13 +2,14 @@ import { useCallback, useContext, useLayoutEffect, useMemo, useSyncExternalStore
 import type { EngineClock } from '../../timer/engineState';
 import { stopwatchDisplaySeconds } from '../../timer/sessionView';
 import { TimerClockSourceContext, TimerStatusContext, type TimerClockSource } from './timerContext';
-import type { TimerClockValue, TimerContextValue, TimerStatusValue } from './timerTypes';
+import type { ActiveStudyCycle, TimerClockValue, TimerContextValue, TimerStatusValue } from './timerTypes';
 
 /** The whole timer service, live seconds included: re-renders its reader once per second while a clock runs. */
 export function useTimer(): TimerContextValue {
   const status = useTimerStatus();
-  const clock = useTimerClock();
-  return useMemo<TimerContextValue>(() => withClock(status, clock), [status, clock]);
+  const source = useTimerClockSource();
+  const clock = useSyncExternalStore(source.subscribeClock, source.getClock);
+  return useMemo<TimerContextValue>(() => timerAt(status, clock), [status, clock]);
 }
 
 /** The clock's values for `clock` in the status's mode. */
@@ -24,9 +25,16 @@ export function clockValue(status: Pick<TimerStatusValue, 'mode' | 'freeCountdow
   };
 }
 
-/** The whole timer at one reading of the clock. */
+/** The whole timer at one reading of the clock, the registered cycle's running seconds included. */
 export function timerAt(status: TimerStatusValue, clock: EngineClock): TimerContextValue {
-  return withClock(status, clockValue(status, clock));
+  return { ...withClock(status, clockValue(status, clock)), activeCycle: liveCycle(status.activeCycle, clock) };
+}
+
+/** The registered study cycle with the seconds left at this reading of the clock. */
+export function liveCycle(cycle: ActiveStudyCycle | null, clock: EngineClock): ActiveStudyCycle | null {
+  const seconds = clock.cycleSecondsLeft;
+  if (!cycle || seconds === undefined || seconds === cycle.secondsLeft) return cycle;
+  return { ...cycle, secondsLeft: seconds };
 }
 
 function withClock(status: TimerStatusValue, clock: TimerClockValue): TimerContextValue {

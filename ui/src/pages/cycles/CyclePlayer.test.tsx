@@ -1,9 +1,11 @@
 import { act, fireEvent, screen } from '@testing-library/react';
+import { Profiler, type ReactNode } from 'react';
 import { MemoryRouter } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ThemeProvider } from '../../contexts/ThemeContext';
 import { KeyboardShortcutsProvider } from '../../contexts/shortcuts/KeyboardShortcutsProvider';
 import { category, mountTimer, storageKey } from '../../contexts/timer/timerHarness';
+import { TimerStrip } from '../../components/timer/TimerStrip';
 import type { StudyCycle } from '../../data/studyCycleRules';
 import { CyclePlayer } from './CyclePlayer';
 
@@ -27,18 +29,21 @@ const EXAM: StudyCycle = {
   study_cycle_items: [step('s1', 'Calculus', 'subject', 50, 0), step('s2', 'Rest', 'short_break', 10, 1)],
 };
 
-function mountPlayer() {
+function mountPlayer({ beside, onCommit }: { beside?: ReactNode; onCommit?: () => void } = {}) {
   const closed = vi.fn();
   const handle = mountTimer({
     categories: [category('cat-1', 'Maths')],
     children: (
-      <MemoryRouter>
-        <ThemeProvider>
-          <KeyboardShortcutsProvider>
-            <CyclePlayer cycle={EXAM} startIndex={null} onClosed={closed} />
-          </KeyboardShortcutsProvider>
-        </ThemeProvider>
-      </MemoryRouter>
+      <Profiler id="player" onRender={() => onCommit?.()}>
+        <MemoryRouter>
+          <ThemeProvider>
+            <KeyboardShortcutsProvider>
+              <CyclePlayer cycle={EXAM} startIndex={null} onClosed={closed} />
+              {beside}
+            </KeyboardShortcutsProvider>
+          </ThemeProvider>
+        </MemoryRouter>
+      </Profiler>
     ),
   });
   // The handle's `timer` is a getter that reads the latest value: keep the handle itself.
@@ -55,6 +60,30 @@ afterEach(() => {
 });
 
 describe('study-cycle player', () => {
+  it('a running step counts down in its ring and in the strip each second without a render', () => {
+    let commits = 0;
+    const player = mountPlayer({ beside: <TimerStrip placement="sidebar" />, onCommit: () => (commits += 1) });
+    const ring = () => screen.getByRole('timer').textContent;
+    const strip = () => document.querySelector('[data-testid="global-mini-timer"] button')?.getAttribute('aria-label');
+    press(' ');
+    player.advance(1_500);
+    const seen = [[ring(), strip()]];
+    const committed = commits;
+    const observer = new MutationObserver(() => {});
+    observer.observe(screen.getByRole('region', { name: 'Study cycle' }), { subtree: true, childList: true, attributes: true });
+    for (let second = 0; second < 2; second += 1) {
+      player.advance(1_000);
+      seen.push([ring(), strip()]);
+    }
+    const changed = observer.takeRecords().map((record) => record.attributeName ?? record.type);
+    observer.disconnect();
+
+    expect(seen).toEqual(['49:59', '49:58', '49:57'].map((clock) => [clock, `Calculus — Calculus — ${clock} — Timer`]));
+    // On the player only the arc's offset changes (the clock's text node changes in place); nothing renders.
+    expect(changed).toEqual(['stroke-dashoffset', 'stroke-dashoffset']);
+    expect(commits).toBe(committed);
+  });
+
   it('is the engine\'s active cycle while open: the shortcuts and the host operations drive its clock', () => {
     const player = mountPlayer();
     expect(player.timer.activeCycle).toMatchObject({ cycleId: 'c1', name: 'Exam week', index: 0, isRunning: false, secondsLeft: 3000 });

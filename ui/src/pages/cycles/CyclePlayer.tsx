@@ -3,9 +3,9 @@ import { useEffect, useRef, useState } from 'react';
 import { useLanguage } from '../../contexts/LanguageContext';
 import { usePictureInPicture } from '../../contexts/pip/usePictureInPicture';
 import { useTimerStatus } from '../../contexts/timer/useTimer';
-import { ProgressRing } from '../../components/timer/ProgressRing';
 import { useZenMode } from '../../components/layout/useZenMode';
 import { isBreakStep, stepSeconds, totalMinutes, type StudyCycle } from '../../data/studyCycleRules';
+import { LiveCycleRing } from './LiveCycleRing';
 import { ProgressChips } from './ProgressChips';
 import { stepKindKey, twoDigits } from './stepDisplay';
 import { useCyclePlayer } from './useCyclePlayer';
@@ -111,17 +111,17 @@ export function CyclePlayer({ cycle, startIndex, onClosed }: CyclePlayerProps) {
         ) : (
           step && (
             <section className="flex w-full flex-col items-center gap-6">
-              <ProgressRing
-                fraction={length > 0 ? 1 - state.secondsLeft / length : 0}
+              <LiveCycleRing
+                clock={clock}
+                length={length}
                 isBreak={isBreakStep(step)}
                 dimmed={!state.isRunning && state.secondsLeft < length}
                 label={t(stepKindKey(step.item_type))}
-                seconds={state.secondsLeft}
               >
                 <span className="font-mono-ui text-sm text-espresso-soft" data-testid="cycle-step">
                   {`${step.label} · ${twoDigits(state.index + 1)} / ${twoDigits(count)}`}
                 </span>
-              </ProgressRing>
+              </LiveCycleRing>
               <div className={controls}>
                 {state.isRunning ? (
                   <button type="button" className="dw-button dw-button-secondary dw-button-lg" onClick={clock.pause}>

@@ -3,7 +3,7 @@ import { useAuth } from '../../contexts/auth/AuthContext';
 import { useCategories } from '../../contexts/categories/useCategories';
 import { useTranslation } from '../../contexts/LanguageContext';
 import { useKeyboardShortcuts } from '../../contexts/shortcuts/keyboardShortcutsContext';
-import { useTimer } from '../../contexts/timer/useTimer';
+import { useTimerStatus } from '../../contexts/timer/useTimer';
 import { useAlertService, useSessionRecorder } from '../../contexts/timerServices';
 import { CyclePlayerClock, type CyclePlayerServices, type CyclePlayerState } from '../../cycles/cyclePlayerClock';
 import type { StudyCycle } from '../../data/studyCycleRules';
@@ -12,6 +12,7 @@ import { createUserStorage } from '../../timer/timerStorage';
 
 export interface CyclePlayerHandle {
   clock: CyclePlayerClock;
+  /** The player's state as of its last change of shape: a running step's seconds follow `clock` itself. */
   state: CyclePlayerState;
   /** Close button and `exit`: keeps an unfinished cycle's place, forgets a finished one. */
   close: () => void;
@@ -26,7 +27,7 @@ export interface CyclePlayerHandle {
  */
 export function useCyclePlayer(cycle: StudyCycle, startIndex: number | null, onClosed: () => void): CyclePlayerHandle {
   const { user } = useAuth();
-  const timer = useTimer();
+  const timer = useTimerStatus();
   const recorder = useSessionRecorder();
   const alerts = useAlertService();
   const translate = useTranslation();
@@ -50,7 +51,7 @@ export function useCyclePlayer(cycle: StudyCycle, startIndex: number | null, onC
       ),
   );
   useLayoutEffect(() => clock.setServices(services));
-  const state = useSyncExternalStore(clock.subscribe, clock.getState);
+  const state = useSyncExternalStore(clock.subscribe, clock.getShape);
 
   const onClosedRef = useRef(onClosed);
   onClosedRef.current = onClosed;
@@ -68,7 +69,7 @@ export function useCyclePlayer(cycle: StudyCycle, startIndex: number | null, onC
     return () => clock.dispose();
   }, [clock]);
 
-  const { setActiveCycle } = timer;
+  const { setActiveCycle, setActiveCycleSeconds } = timer;
   useEffect(() => {
     setActiveCycle({
       cycleId: cycle.id,
@@ -84,6 +85,9 @@ export function useCyclePlayer(cycle: StudyCycle, startIndex: number | null, onC
     });
   }, [setActiveCycle, clock, close, cycle, state.index, state.secondsLeft, state.isRunning]);
   useEffect(() => () => setActiveCycle(null), [setActiveCycle]);
+  // The running seconds reach the engine's clock store, not its shape: the strip, the floating window
+  // and the desktop summary follow them without the whole timer rendering each second.
+  useEffect(() => clock.subscribe(() => setActiveCycleSeconds(clock.getState().secondsLeft)), [clock, setActiveCycleSeconds]);
 
   useEffect(() => {
     registerCycleHandlers({ onPlayPause: clock.togglePlayPause, onSkip: clock.skip });

@@ -59,6 +59,7 @@ export function fakeTimer(overrides: FakeTimerOverrides = {}): TimerContextValue
     setAutoStartPomodoro: vi.fn(),
     setEnableDesktopNotifications: vi.fn(),
     setActiveCycle: vi.fn(),
+    setActiveCycleSeconds: vi.fn(),
     toggleManualZen: vi.fn(),
     phaseDurationSeconds: (phase) => {
       if (phase === 'short_break') return settings.shortBreakMinutes * 60;
