@@ -5,13 +5,24 @@ export const SCRIPTING = new Set(['EvaluateScript', 'FunctionCall', 'TimerFire',
 export const RENDERING = new Set(['UpdateLayoutTree', 'Layout', 'PrePaint', 'Paint', 'Layerize', 'UpdateLayer', 'CompositeLayers', 'RasterTask', 'Commit', 'PaintImage']);
 export const TRACE_CATEGORIES = ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'blink.user_timing'];
 
-/** The complete ("X") events of the renderer main thread, in start order; `ts` and `dur` in µs. */
+/**
+ * The complete ("X") events of the renderer main thread, in start order; `ts` and `dur` in µs. Where the
+ * trace holds several renderers (a page closed before the traced one), the busiest main thread.
+ */
 export function mainThreadEvents(trace) {
   const events = trace.traceEvents ?? trace;
-  const main = events.find((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
-  return events
-    .filter((e) => main && e.pid === main.pid && e.tid === main.tid && e.ph === 'X')
-    .sort((a, b) => a.ts - b.ts);
+  const mains = new Set(
+    events.filter((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain').map((e) => `${e.pid}:${e.tid}`),
+  );
+  const byThread = new Map();
+  for (const event of events) {
+    const thread = `${event.pid}:${event.tid}`;
+    if (event.ph !== 'X' || !mains.has(thread)) continue;
+    if (!byThread.has(thread)) byThread.set(thread, []);
+    byThread.get(thread).push(event);
+  }
+  const busiest = [...byThread.values()].sort((a, b) => b.length - a.length)[0] ?? [];
+  return busiest.sort((a, b) => a.ts - b.ts);
 }
 
 /** Milliseconds spent in events of `kinds` that start within [from, to) µs, outermost events only. */

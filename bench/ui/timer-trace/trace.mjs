@@ -1,7 +1,7 @@
 // Traces the running timer screen in headless Chromium and sums, per second of trace, the main
 // thread's scripting and rendering time and the number of paints.
 
-import { writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { startApp, uniqueEmail } from '../../../e2e/web/harness.mjs';
 import { printProfile, startProfiler } from '../cpuProfile.mjs';
 import { RENDERING, SCRIPTING, mainThreadEvents, timeIn } from '../mainThreadTrace.mjs';
@@ -11,10 +11,24 @@ const TRACE_SECONDS = Number(process.env.TRACE_SECONDS ?? 20);
 // engine's memory reducer runs a few full collections in the first half minute after the page loads).
 const FADE_WAIT_MS = Math.max(17, Number(process.env.TRACE_SETTLE_SECONDS ?? 17)) * 1000;
 
-/** Scripting and rendering milliseconds, paints, and the costliest event kinds of the main thread. */
+// The floor: a ring and a clock changing once a second in plain DOM, nothing else on the page (the
+// same page the host bench shows in a bare window).
+const FLOOR_PAGE = new URL('../../host/page/ticking-clock.html', import.meta.url);
+const FLOOR_SETTLE_MS = 10_000;
+
+/**
+ * Scripting and rendering milliseconds, frames painted (outermost paints: a frame's paint of the
+ * document holds the paints of its parts), and the costliest event kinds of the main thread.
+ */
 function summarise(trace) {
   const onMain = mainThreadEvents(trace);
-  const paints = onMain.filter((e) => e.name === 'Paint').length;
+  let paints = 0;
+  let paintOpenUntil = 0;
+  for (const event of onMain) {
+    if (event.name !== 'Paint' || event.ts < paintOpenUntil) continue;
+    paints += 1;
+    paintOpenUntil = event.ts + (event.dur ?? 0);
+  }
   const byName = new Map();
   for (const event of onMain) byName.set(event.name, (byName.get(event.name) ?? 0) + (event.dur ?? 0) / 1000);
   const top = [...byName].sort((a, b) => b[1] - a[1]).slice(0, 12);
@@ -51,6 +65,13 @@ async function printJsProfile(page) {
 
 const app = await startApp();
 try {
+  const floorPage = await app.newPage();
+  await floorPage.setViewportSize({ width: 1280, height: 800 });
+  await floorPage.setContent(readFileSync(FLOOR_PAGE, 'utf8'));
+  await floorPage.waitForTimeout(FLOOR_SETTLE_MS);
+  const floor = process.env.TRACE_PROFILE ? null : await traceOf(floorPage);
+  await floorPage.close();
+
   const page = await app.newPage();
   await page.setViewportSize({ width: 1280, height: 800 });
   await page.goto('/login?mode=signup');
@@ -67,12 +88,13 @@ try {
   if (process.env.TRACE_SCREENSHOT) await page.screenshot({ path: process.env.TRACE_SCREENSHOT });
 
   if (process.env.TRACE_PROFILE) await printJsProfile(page);
-  else await traceAndPrint(page);
+  else printBeside(await traceOf(page, process.env.TRACE_FILE), floor);
 } finally {
   await app.stop();
 }
 
-async function traceAndPrint(page) {
+/** The summary of a trace of `page` over TRACE_SECONDS; the raw trace kept at `keepAt` if given. */
+async function traceOf(page, keepAt) {
   const browser = page.context().browser();
   // A kept trace also records where each timer was set (stacks cost time, so only then).
   const stacks = process.env.TRACE_FILE ? ['disabled-by-default-devtools.timeline.stack'] : [];
@@ -81,14 +103,31 @@ async function traceAndPrint(page) {
   });
   await page.waitForTimeout(TRACE_SECONDS * 1000);
   const raw = (await browser.stopTracing()).toString('utf8');
-  if (process.env.TRACE_FILE) writeFileSync(process.env.TRACE_FILE, raw); // for chrome://tracing or a script
-  const trace = JSON.parse(raw);
-  const { scripting, rendering, paints, top } = summarise(trace);
-  const per = (value) => (value / TRACE_SECONDS).toFixed(2);
-  console.log(`running timer screen, ${TRACE_SECONDS} s traced in headless Chromium`);
-  console.log(`  scripting  ${per(scripting)} ms/s`);
-  console.log(`  rendering  ${per(rendering)} ms/s`);
-  console.log(`  together   ${per(scripting + rendering)} ms/s (target <= 1 ms/s)`);
-  console.log(`  paints     ${per(paints)} /s (one shown second: 1 /s)`);
-  if (process.env.TRACE_DETAIL) for (const [name, ms] of top) console.log(`    ${name.padEnd(28)} ${per(ms)} ms/s`);
+  if (keepAt) writeFileSync(keepAt, raw); // for chrome://tracing or a script
+  return summarise(JSON.parse(raw));
+}
+
+/** The running timer screen's figures per second, beside the ticking floor's and their ratio. */
+function printBeside(app, floor) {
+  const per = (value) => value / TRACE_SECONDS;
+  const rows = [
+    ['scripting', (s) => s.scripting, 'ms/s'],
+    ['rendering', (s) => s.rendering, 'ms/s'],
+    ['together', (s) => s.scripting + s.rendering, 'ms/s'],
+    ['frames', (s) => s.paints, '/s'],
+  ];
+  console.log(`running timer screen beside a ticking clock in plain DOM, ${TRACE_SECONDS} s each, headless Chromium`);
+  console.log(`  ${''.padEnd(10)} ${'app'.padStart(8)} ${'floor'.padStart(8)} ${'ratio'.padStart(7)}`);
+  for (const [name, read, unit] of rows) {
+    const a = per(read(app));
+    const f = per(read(floor));
+    console.log(`  ${name.padEnd(10)} ${a.toFixed(2).padStart(8)} ${f.toFixed(2).padStart(8)} ${(f > 0 ? a / f : NaN).toFixed(2).padStart(7)}  ${unit}`);
+  }
+  console.log('  target: scripting and rendering together <= 1 ms/s; one frame per shown second');
+  if (process.env.TRACE_DETAIL) {
+    for (const [label, summary] of [['app', app], ['floor', floor]]) {
+      console.log(`  costliest events, ${label}:`);
+      for (const [name, ms] of summary.top) console.log(`    ${name.padEnd(28)} ${per(ms).toFixed(2)} ms/s`);
+    }
+  }
 }

@@ -1,8 +1,18 @@
 import { Trophy } from 'lucide-react';
+import { useCallback, useRef } from 'react';
 import { useNavigate } from 'react-router';
 import { useTranslation } from '../../contexts/LanguageContext';
-import { useTimer } from '../../contexts/timer/useTimer';
+import {
+  hasElapsedTime,
+  timerAt,
+  useClockWriter,
+  useTimerClockSelector,
+  useTimerClockSource,
+  useTimerStatus,
+} from '../../contexts/timer/useTimer';
+import type { EngineClock } from '../../timer/engineState';
 import { formatClock } from '../../timer/clock';
+import { setTextInPlace } from './setTextInPlace';
 import { floatingContent, type FloatingAction } from './floatingContent';
 import { usePlannedCompletionActions } from './plannedActivityCompletion';
 import { TimerIndicator } from './TimerIndicator';
@@ -11,15 +21,34 @@ import { useCategoryNamer } from './useCategoryName';
 
 const BUTTON = 'dw-button dw-button-sm h-7 min-w-0 px-1';
 
-/** The browser's floating mini timer window: completions first, else the live timer with its controls. */
+/**
+ * The browser's floating mini timer window: completions first, else the live timer with its controls. It
+ * renders with the timer's status; each second it writes its clock itself (`useClockWriter`).
+ */
 export function FloatingTimerContent({ onClose }: { onClose: () => void }) {
   const t = useTranslation();
-  const timer = useTimer();
+  const status = useTimerStatus();
+  const source = useTimerClockSource();
+  // Whether a count is in progress depends on the seconds only through "has any time elapsed".
+  useTimerClockSelector(hasElapsedTime);
   const navigate = useNavigate();
   const nameOf = useCategoryNamer();
   const planned = usePlannedCompletionActions();
-  const categoryName = nameOf(timer.categoryId);
-  const summary = summarizeTimer(timer, categoryName, t);
+  const categoryName = nameOf(status.categoryId);
+  const summaryAt = useCallback(
+    (clock: EngineClock) => summarizeTimer(timerAt(status, clock), categoryName, t),
+    [status, categoryName, t],
+  );
+  const timer = timerAt(status, source.getClock());
+  const summary = summaryAt(source.getClock());
+  const clockText = useRef<HTMLSpanElement>(null);
+  const write = useCallback(
+    (clock: EngineClock) => {
+      if (clockText.current) setTextInPlace(clockText.current, formatClock(summaryAt(clock).shownSeconds));
+    },
+    [summaryAt],
+  );
+  useClockWriter(write);
   const content = floatingContent(
     {
       mode: timer.mode,
@@ -148,7 +177,7 @@ export function FloatingTimerContent({ onClose }: { onClose: () => void }) {
         <TimerIndicator running={summary.running} isBreak={summary.isBreak} />
         <span className="min-w-0 truncate text-[11px] font-bold uppercase">{summary.status}</span>
         {content.stage && <span className="text-[11px] text-espresso-faint">{content.stage}</span>}
-        <span role="timer" aria-live="off" className="ml-auto text-2xl font-bold tabular-nums">
+        <span ref={clockText} role="timer" aria-live="off" className="ml-auto text-2xl font-bold tabular-nums">
           {formatClock(summary.shownSeconds)}
         </span>
       </div>

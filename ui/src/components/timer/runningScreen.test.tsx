@@ -6,6 +6,7 @@ import { ThemeProvider } from '../../contexts/ThemeContext';
 import { category, mountTimer } from '../../contexts/timer/timerHarness';
 import TimerPage from '../../pages/TimerPage';
 import { CurrentSessionPanel } from '../weekly/CurrentSessionPanel';
+import { FloatingTimerContent } from './FloatingTimerContent';
 import { TimerStrip } from './TimerStrip';
 
 vi.mock('../../contexts/auth/AuthContext', () => ({ useAuth: () => ({ user: { id: 'u1' } }) }));
@@ -99,6 +100,12 @@ it.each([
     name: "the routine page's current-session panel",
     reader: <CurrentSessionPanel />,
     shown: () => document.querySelector('section[aria-label="Current session"] .text-3xl')?.textContent,
+    expected: ['49:59', '49:58', '49:57'],
+  },
+  {
+    name: "the browser's floating mini timer",
+    reader: <FloatingTimerContent onClose={() => {}} />,
+    shown: () => document.querySelector('[role="timer"]')?.textContent,
     expected: ['49:59', '49:58', '49:57'],
   },
 ])('$name shows each second without a render', ({ reader, shown, expected }) => {
