@@ -65,13 +65,6 @@ async function printJsProfile(page) {
 
 const app = await startApp();
 try {
-  const floorPage = await app.newPage();
-  await floorPage.setViewportSize({ width: 1280, height: 800 });
-  await floorPage.setContent(readFileSync(FLOOR_PAGE, 'utf8'));
-  await floorPage.waitForTimeout(FLOOR_SETTLE_MS);
-  const floor = process.env.TRACE_PROFILE ? null : await traceOf(floorPage);
-  await floorPage.close();
-
   const page = await app.newPage();
   await page.setViewportSize({ width: 1280, height: 800 });
   await page.goto('/login?mode=signup');
@@ -87,8 +80,18 @@ try {
   await page.waitForTimeout(FADE_WAIT_MS);
   if (process.env.TRACE_SCREENSHOT) await page.screenshot({ path: process.env.TRACE_SCREENSHOT });
 
-  if (process.env.TRACE_PROFILE) await printJsProfile(page);
-  else printBeside(await traceOf(page, process.env.TRACE_FILE), floor);
+  if (process.env.TRACE_PROFILE) {
+    await printJsProfile(page);
+  } else {
+    const timerScreen = await traceOf(page, process.env.TRACE_FILE);
+    // The floor after the app, in the same browser warmed up by it, with the app's page closed.
+    await page.close();
+    const floorPage = await app.newPage();
+    await floorPage.setViewportSize({ width: 1280, height: 800 });
+    await floorPage.setContent(readFileSync(FLOOR_PAGE, 'utf8'));
+    await floorPage.waitForTimeout(FLOOR_SETTLE_MS);
+    printBeside(timerScreen, await traceOf(floorPage));
+  }
 } finally {
   await app.stop();
 }
