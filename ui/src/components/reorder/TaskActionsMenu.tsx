@@ -45,12 +45,12 @@ export function TaskActionsMenu({
     if (returnFocus) trigger.current?.focus();
   };
 
+  // The trigger's title is also its name (its only content is a hidden glyph): no aria-label beside it.
   return (
     <>
       <button
         ref={trigger}
         type="button"
-        aria-label={ariaLabel}
         title={ariaLabel}
         aria-haspopup="menu"
         aria-expanded={open}
