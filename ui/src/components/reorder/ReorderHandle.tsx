@@ -1,5 +1,5 @@
 import type { HTMLAttributes } from 'react';
-import { Glyph } from '../icons/Glyph';
+import { glyphClasses } from '../icons/Glyph';
 
 /** The drag wiring a `ReorderableList` hands to each entry: listeners and attributes of the toolkit. */
 export type HandleProps = HTMLAttributes<HTMLButtonElement> & { ref?: (element: HTMLElement | null) => void };
@@ -38,14 +38,12 @@ export function ReorderHandle({ label, handleProps, disabled = false, className 
       title={label}
       disabled={disabled}
       data-reorder-handle=""
-      className={`dw-reorder-handle ${className}`}
+      className={`dw-reorder-handle ${glyphClasses('grip', 16)} ${className}`}
       onClick={(event) => {
         // The row beneath must not take a click that began a drag.
         event.stopPropagation();
         onClick?.(event);
       }}
-    >
-      <Glyph name="grip" size={16} />
-    </button>
+    />
   );
 }

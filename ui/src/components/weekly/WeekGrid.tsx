@@ -6,7 +6,7 @@ import { memo, useCallback, useMemo, useState } from 'react';
 import { useTranslation } from '../../contexts/LanguageContext';
 import { activitiesOfDay, splitTimedActivities, type WeeklyActivity } from '../../data/weeklyActivityRules';
 import { CategoryBadge } from '../categories/CategoryBadge';
-import { Glyph } from '../icons/Glyph';
+import { glyphClasses } from '../icons/Glyph';
 import { closestCenterOfKeptRects, withKeptRects } from '../reorder/dragGeometry';
 import { useDragAccessibility, useReorderSensors } from '../reorder/dragSettings';
 import { ReorderHandle, type HandleProps } from '../reorder/ReorderHandle';
@@ -197,13 +197,11 @@ const CompactRow = memo(function CompactRow({
       />
       <button
         type="button"
-        className="dw-button dw-button-ghost dw-button-sm"
+        className={`dw-button dw-button-ghost dw-button-sm ${glyphClasses('play', 12)}`}
         aria-label={`${t('weeklyTasks.start')} — ${activity.title}`}
         title={`${t('weeklyTasks.start')} (${activity.target_minutes} ${t('weeklyTasks.minutesShort')})`}
         onClick={() => onStart(activity, null)}
-      >
-        <Glyph name="play" size={12} />
-      </button>
+      />
     </div>
   );
 });
