@@ -98,14 +98,8 @@ export function ReorderableList<T extends { id: string }>({
     },
     [items],
   );
-  const ownTarget = useMemo(
-    () => ({
-      takeNew: () => store.takeNewTarget(),
-      current: () => (store.targetIndex < 0 ? null : store.targetIndex + 1),
-    }),
-    [store],
-  );
-  const accessibility = useDragAccessibility({ nameOf, positionOf, ownTarget });
+  const ownTarget = useMemo(() => ({ current: () => (store.targetIndex < 0 ? null : store.targetIndex + 1) }), [store]);
+  const { movedOver, ...accessibility } = useDragAccessibility({ nameOf, positionOf, ownTarget });
 
   const onDragStart = ({ active, activatorEvent }: DragStartEvent) => {
     containSlideEvents();
@@ -115,7 +109,11 @@ export function ReorderableList<T extends { id: string }>({
       activatorEvent instanceof KeyboardEvent,
     );
   };
-  const onDragMove = ({ delta }: DragMoveEvent) => store.move(delta);
+  const onDragMove = ({ active, delta }: DragMoveEvent) => {
+    store.move(delta);
+    const position = store.takeNewTarget();
+    if (position !== null) store.announce(movedOver(active.id, position));
+  };
   const onDragEnd = ({ active }: DragEndEvent) => {
     store.end();
     const result = reorderedItems(items, active.id, store.targetId);
@@ -133,7 +131,7 @@ export function ReorderableList<T extends { id: string }>({
       onDragEnd={onDragEnd}
       onDragCancel={() => store.end()}
     >
-      <ul className={className}>
+      <ul ref={store.setList} className={className}>
         {items.map((item, index) => (
           <ListEntry key={item.id} id={item.id} store={store} disabled={disabled}>
             {(isDragging, handleProps) => children({ item, index, isDragging, handleProps })}

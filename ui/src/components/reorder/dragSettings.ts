@@ -32,15 +32,18 @@ export interface DragLabels {
   positionOf: (id: UniqueIdentifier) => number | null;
   /**
    * For a list that works out itself which entry the dragged one is over (the toolkit then sees no
-   * target): the 1-based position under it when that changed since last asked, and the current one.
+   * target): the 1-based position under it at the drop. The list says each new target itself
+   * (`movedOver`).
    */
-  ownTarget?: { takeNew: () => number | null; current: () => number | null };
+  ownTarget?: { current: () => number | null };
 }
 
 /** The spoken instructions and announcements of a drag, in the current language. */
 export function useDragAccessibility({ nameOf, positionOf, ownTarget }: DragLabels): {
   announcements: Announcements;
   screenReaderInstructions: ScreenReaderInstructions;
+  /** What is said when the dragged entry comes over a new 1-based position. */
+  movedOver: (id: UniqueIdentifier, position: number) => string;
 } {
   const t = useTranslation();
   return useMemo(() => {
@@ -51,10 +54,6 @@ export function useDragAccessibility({ nameOf, positionOf, ownTarget }: DragLabe
     const announcements: Announcements = ownTarget
       ? {
           onDragStart: ({ active }) => fill('reorderList.pickedUp', active.id),
-          onDragMove: ({ active }) => {
-            const position = ownTarget.takeNew();
-            return position === null ? undefined : say('reorderList.movedOver', active.id, position);
-          },
           onDragOver: () => undefined,
           onDragEnd: ({ active }) => say('reorderList.dropped', active.id, ownTarget.current()),
           onDragCancel: ({ active }) => fill('reorderList.cancelled', active.id),
@@ -67,6 +66,10 @@ export function useDragAccessibility({ nameOf, positionOf, ownTarget }: DragLabe
             over ? fill('reorderList.dropped', active.id, over.id) : fill('reorderList.noTarget', active.id),
           onDragCancel: ({ active }) => fill('reorderList.cancelled', active.id),
         };
-    return { screenReaderInstructions: { draggable: t('reorderList.instructions') }, announcements };
+    return {
+      screenReaderInstructions: { draggable: t('reorderList.instructions') },
+      announcements,
+      movedOver: (id: UniqueIdentifier, position: number) => say('reorderList.movedOver', id, position),
+    };
   }, [t, nameOf, positionOf, ownTarget]);
 }

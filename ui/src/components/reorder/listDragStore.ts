@@ -13,6 +13,8 @@ const IDLE = '';
 
 export class ListDragStore {
   private readonly nodes = new Map<string, HTMLElement>();
+  private list: HTMLElement | null = null;
+  private liveRegion: HTMLElement | null = null;
   private readonly applied = new Map<string, string>();
   private slots: Slot[] = [];
   private ids: string[] = [];
@@ -33,8 +35,27 @@ export class ListDragStore {
     else this.nodes.delete(id);
   }
 
+  /** Keeps the list's own element: the toolkit's live region follows it. */
+  readonly setList = (node: HTMLElement | null) => {
+    this.list = node;
+  };
+
+  /**
+   * Says `text` in the toolkit's live region, written straight into it: a step's announcement would
+   * otherwise be one more render. The toolkit's own announcements (lift, drop, cancel) alternate, so
+   * each of them still differs from what it last drew and is written again.
+   */
+  announce(text: string) {
+    const region = this.liveRegion;
+    if (!region) return;
+    const only = region.firstChild;
+    if (only instanceof Text && only === region.lastChild) only.data = text;
+    else region.textContent = text;
+  }
+
   /** Measures every entry once, in the list's order; `activeId` is the dragged one. */
   begin(ids: readonly string[], activeId: string, byKeyboard = false) {
+    this.liveRegion = liveRegionAfter(this.list);
     this.byKeyboard = byKeyboard;
     this.ids = [...ids];
     this.indexById = new Map(this.ids.map((id, index) => [id, index]));
@@ -132,6 +153,14 @@ export class ListDragStore {
     }
     if ((before?.over ?? false) !== (after?.over ?? false)) node.setAttribute('data-over', after?.over ? 'true' : 'false');
   }
+}
+
+/** The toolkit draws its instructions and its live region right after the list's element. */
+function liveRegionAfter(list: HTMLElement | null): HTMLElement | null {
+  for (let node = list?.nextElementSibling; node; node = node.nextElementSibling) {
+    if (node instanceof HTMLElement && node.hasAttribute('aria-live')) return node;
+  }
+  return null;
 }
 
 interface EntryPart {
