@@ -32,18 +32,18 @@ export interface DragLabels {
   positionOf: (id: UniqueIdentifier) => number | null;
   /**
    * For a list that works out itself which entry the dragged one is over (the toolkit then sees no
-   * target): the 1-based position under it at the drop. The list says each new target itself
+   * target): the entry (or drop area) under it at the drop. The list says each new target itself
    * (`movedOver`).
    */
-  ownTarget?: { current: () => number | null };
+  ownTarget?: { current: () => UniqueIdentifier | null };
 }
 
 /** The spoken instructions and announcements of a drag, in the current language. */
 export function useDragAccessibility({ nameOf, positionOf, ownTarget }: DragLabels): {
   announcements: Announcements;
   screenReaderInstructions: ScreenReaderInstructions;
-  /** What is said when the dragged entry comes over a new 1-based position. */
-  movedOver: (id: UniqueIdentifier, position: number) => string;
+  /** What is said when the dragged entry `id` comes over `over`. */
+  movedOver: (id: UniqueIdentifier, over: UniqueIdentifier) => string;
 } {
   const t = useTranslation();
   return useMemo(() => {
@@ -55,7 +55,10 @@ export function useDragAccessibility({ nameOf, positionOf, ownTarget }: DragLabe
       ? {
           onDragStart: ({ active }) => fill('reorderList.pickedUp', active.id),
           onDragOver: () => undefined,
-          onDragEnd: ({ active }) => say('reorderList.dropped', active.id, ownTarget.current()),
+          onDragEnd: ({ active }) => {
+            const over = ownTarget.current();
+            return over === null ? say('reorderList.dropped', active.id, null) : fill('reorderList.dropped', active.id, over);
+          },
           onDragCancel: ({ active }) => fill('reorderList.cancelled', active.id),
         }
       : {
@@ -69,7 +72,7 @@ export function useDragAccessibility({ nameOf, positionOf, ownTarget }: DragLabe
     return {
       screenReaderInstructions: { draggable: t('reorderList.instructions') },
       announcements,
-      movedOver: (id: UniqueIdentifier, position: number) => say('reorderList.movedOver', id, position),
+      movedOver: (id: UniqueIdentifier, over: UniqueIdentifier) => fill('reorderList.movedOver', id, over),
     };
   }, [t, nameOf, positionOf, ownTarget]);
 }
