@@ -1,6 +1,5 @@
 import {
   DndContext,
-  useDraggable,
   type CollisionDetection,
   type DragEndEvent,
   type DragMoveEvent,
@@ -13,8 +12,8 @@ import { memo, useCallback, useMemo, useState, type ReactNode } from 'react';
 import { containSlideEvents, SLIDE } from './slide';
 import { useDragAccessibility, useReorderSensors } from './dragSettings';
 import { ListDragStore } from './listDragStore';
-import type { ListEntryData } from './listKeyboard';
 import type { HandleProps } from './ReorderHandle';
+import { useListEntry } from './useListEntry';
 
 export interface ReorderMove {
   fromIndex: number;
@@ -98,14 +97,8 @@ export function ReorderableList<T extends { id: string }>({
     },
     [items],
   );
-  const ownTarget = useMemo(
-    () => ({
-      takeNew: () => store.takeNewTarget(),
-      current: () => (store.targetIndex < 0 ? null : store.targetIndex + 1),
-    }),
-    [store],
-  );
-  const accessibility = useDragAccessibility({ nameOf, positionOf, ownTarget });
+  const ownTarget = useMemo(() => ({ current: () => store.targetId }), [store]);
+  const { movedOver, ...accessibility } = useDragAccessibility({ nameOf, positionOf, ownTarget });
 
   const onDragStart = ({ active, activatorEvent }: DragStartEvent) => {
     containSlideEvents();
@@ -115,7 +108,11 @@ export function ReorderableList<T extends { id: string }>({
       activatorEvent instanceof KeyboardEvent,
     );
   };
-  const onDragMove = ({ delta }: DragMoveEvent) => store.move(delta);
+  const onDragMove = ({ active, delta }: DragMoveEvent) => {
+    store.move(delta);
+    const over = store.takeNewTarget();
+    if (over !== null) store.announce(movedOver(active.id, over));
+  };
   const onDragEnd = ({ active }: DragEndEvent) => {
     store.end();
     const result = reorderedItems(items, active.id, store.targetId);
@@ -133,7 +130,7 @@ export function ReorderableList<T extends { id: string }>({
       onDragEnd={onDragEnd}
       onDragCancel={() => store.end()}
     >
-      <ul className={className}>
+      <ul ref={store.setList} className={className}>
         {items.map((item, index) => (
           <ListEntry key={item.id} id={item.id} store={store} disabled={disabled}>
             {(isDragging, handleProps) => children({ item, index, isDragging, handleProps })}
@@ -157,23 +154,7 @@ function ListEntry({
   disabled: boolean;
   children: EntryRender;
 }) {
-  const data = useMemo<ListEntryData>(() => ({ reorderList: store }), [store]);
-  const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, isDragging } = useDraggable({
-    id,
-    disabled,
-    data,
-  });
-  const ref = useCallback(
-    (node: HTMLElement | null) => {
-      setNodeRef(node);
-      store.setNode(id, node);
-    },
-    [setNodeRef, store, id],
-  );
-  const handleProps = useMemo<HandleProps>(
-    () => (disabled ? {} : { ...attributes, ...listeners, ref: setActivatorNodeRef }),
-    [disabled, attributes, listeners, setActivatorNodeRef],
-  );
+  const { ref, handleProps, transform, isDragging } = useListEntry(id, store, disabled);
   // The dragged entry follows a pointer at once and slides on a keyboard step; the list moves the others.
   const style = isDragging
     ? { transform: CSS.Translate.toString(transform), transition: store.byKeyboard ? SLIDE : undefined }

@@ -1,7 +1,7 @@
 import { Pencil, Trash2 } from 'lucide-react';
 import { useEffect, useId, useLayoutEffect, useRef, useState, type KeyboardEvent, type RefObject } from 'react';
 import { createPortal } from 'react-dom';
-import { Glyph } from '../icons/Glyph';
+import { glyphClasses } from '../icons/Glyph';
 import { MENU_WIDTH, placeMenu, type MenuPlacement } from './menuPlacement';
 
 export interface TaskActionsMenuProps {
@@ -45,21 +45,19 @@ export function TaskActionsMenu({
     if (returnFocus) trigger.current?.focus();
   };
 
+  // The trigger's title is also its name (its only content is a hidden glyph): no aria-label beside it.
   return (
     <>
       <button
         ref={trigger}
         type="button"
-        aria-label={ariaLabel}
         title={ariaLabel}
         aria-haspopup="menu"
         aria-expanded={open}
         aria-controls={open ? menuId : undefined}
-        className={`dw-button dw-button-ghost dw-button-sm ${triggerClassName}`}
+        className={`dw-button dw-button-ghost dw-button-sm ${glyphClasses('more', compact ? 13 : 16)} ${triggerClassName}`}
         onClick={() => (open ? close(false) : place())}
-      >
-        <Glyph name="more" size={compact ? 13 : 16} />
-      </button>
+      />
       {placement && (
         <OpenActionsMenu
           id={menuId}

@@ -32,15 +32,18 @@ export interface DragLabels {
   positionOf: (id: UniqueIdentifier) => number | null;
   /**
    * For a list that works out itself which entry the dragged one is over (the toolkit then sees no
-   * target): the 1-based position under it when that changed since last asked, and the current one.
+   * target): the entry (or drop area) under it at the drop. The list says each new target itself
+   * (`movedOver`).
    */
-  ownTarget?: { takeNew: () => number | null; current: () => number | null };
+  ownTarget?: { current: () => UniqueIdentifier | null };
 }
 
 /** The spoken instructions and announcements of a drag, in the current language. */
 export function useDragAccessibility({ nameOf, positionOf, ownTarget }: DragLabels): {
   announcements: Announcements;
   screenReaderInstructions: ScreenReaderInstructions;
+  /** What is said when the dragged entry `id` comes over `over`. */
+  movedOver: (id: UniqueIdentifier, over: UniqueIdentifier) => string;
 } {
   const t = useTranslation();
   return useMemo(() => {
@@ -51,12 +54,11 @@ export function useDragAccessibility({ nameOf, positionOf, ownTarget }: DragLabe
     const announcements: Announcements = ownTarget
       ? {
           onDragStart: ({ active }) => fill('reorderList.pickedUp', active.id),
-          onDragMove: ({ active }) => {
-            const position = ownTarget.takeNew();
-            return position === null ? undefined : say('reorderList.movedOver', active.id, position);
-          },
           onDragOver: () => undefined,
-          onDragEnd: ({ active }) => say('reorderList.dropped', active.id, ownTarget.current()),
+          onDragEnd: ({ active }) => {
+            const over = ownTarget.current();
+            return over === null ? say('reorderList.dropped', active.id, null) : fill('reorderList.dropped', active.id, over);
+          },
           onDragCancel: ({ active }) => fill('reorderList.cancelled', active.id),
         }
       : {
@@ -67,6 +69,10 @@ export function useDragAccessibility({ nameOf, positionOf, ownTarget }: DragLabe
             over ? fill('reorderList.dropped', active.id, over.id) : fill('reorderList.noTarget', active.id),
           onDragCancel: ({ active }) => fill('reorderList.cancelled', active.id),
         };
-    return { screenReaderInstructions: { draggable: t('reorderList.instructions') }, announcements };
+    return {
+      screenReaderInstructions: { draggable: t('reorderList.instructions') },
+      announcements,
+      movedOver: (id: UniqueIdentifier, over: UniqueIdentifier) => fill('reorderList.movedOver', id, over),
+    };
   }, [t, nameOf, positionOf, ownTarget]);
 }

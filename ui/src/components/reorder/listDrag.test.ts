@@ -146,12 +146,12 @@ describe("a reorderable list's drag state", () => {
     const shown = () => ids.map((id) => `${nodes.get(id)!.style.transform}|${nodes.get(id)!.dataset.over ?? ''}`);
 
     expect(step(60)).toEqual(['b']);
-    expect(store.takeNewTarget()).toBe(2);
+    expect(store.takeNewTarget()).toBe('b');
     expect(store.takeNewTarget()).toBeNull();
     expect(step(75)).toEqual([]); // still over b
     expect(step(130)).toEqual(['b', 'c']);
     expect(shown()).toEqual(['|', 'translate3d(0px, -50px, 0)|false', 'translate3d(0px, -48px, 0)|true', '|', '|']);
-    expect(store.takeNewTarget()).toBe(3);
+    expect(store.takeNewTarget()).toBe('c');
 
     store.end();
     expect(shown()).toEqual(['|', '|false', '|false', '|', '|']);
@@ -159,5 +159,102 @@ describe("a reorderable list's drag state", () => {
     store.move({ x: 0, y: 300 });
     expect(store.targetId).toBe('c');
     observer.disconnect();
+  });
+});
+
+describe('a board of lists (the days of a week)', () => {
+  // Two days side by side and an empty one below; each day's drop area holds its entries.
+  const rows: Record<string, Slot & { day: string }> = {
+    a1: { day: 'mon', left: 20, top: 100, width: 300, height: 40 },
+    a2: { day: 'mon', left: 20, top: 144, width: 300, height: 40 },
+    a3: { day: 'mon', left: 20, top: 188, width: 300, height: 40 },
+    b1: { day: 'tue', left: 400, top: 100, width: 300, height: 40 },
+  };
+  const areas: Record<string, Slot> = {
+    'area:mon': { left: 16, top: 96, width: 308, height: 140 },
+    'area:tue': { left: 396, top: 96, width: 308, height: 48 },
+    'area:wed': { left: 16, top: 300, width: 308, height: 34 },
+  };
+  const groups = [
+    { ids: ['a1', 'a2', 'a3'], area: 'area:mon' },
+    { ids: ['b1'], area: 'area:tue' },
+    { ids: [], area: 'area:wed' },
+  ];
+  const slotOf = (id: string): Slot => rows[id] ?? areas[id]!;
+  // The toolkit's view: every entry a sortable droppable of its day, every area a plain droppable.
+  const order = ['a1', 'a2', 'a3', 'area:mon', 'b1', 'area:tue', 'area:wed'];
+  const rects = new Map(order.map((id) => [id, clientRect(slotOf(id))]));
+  const containers = new Map<string, DroppableContainer>(
+    order.map((id) => {
+      const row = rows[id];
+      const items = row ? Object.keys(rows).filter((other) => rows[other]!.day === row.day) : [];
+      const data = row ? { sortable: { containerId: row.day, index: items.indexOf(id), items } } : {};
+      const container = { id, key: id, disabled: false, node: { current: document.createElement('li') }, rect: { current: rects.get(id)! }, data: { current: data } };
+      return [id, container];
+    }),
+  );
+  const enabled = Object.assign(containers, { getEnabled: () => [...containers.values()] });
+
+  function board(activeId: string) {
+    const store = Object.assign(new ListDragStore(), { overClass: 'drop-line' });
+    const nodes = new Map(order.map((id) => [id, document.createElement('li')]));
+    for (const [id, node] of nodes) {
+      node.getBoundingClientRect = () => ({ ...clientRect(slotOf(id)), x: 0, y: 0, toJSON: () => ({}) });
+      store.setNode(id, node);
+    }
+    store.beginGroups(groups, activeId, true);
+    const shown = () => Object.keys(rows).map((id) => `${nodes.get(id)!.style.transform}${nodes.get(id)!.classList.contains('drop-line') ? '|over' : ''}`);
+    return { store, shown };
+  }
+
+  it.each([
+    ['a1', 0, 0, 'a1', ['', '', '', '']],
+    ['a1', 0, 44, 'a2', ['', 'translate3d(0px, -44px, 0)|over', '', '']],
+    ['a1', 0, 60, 'area:mon', ['', '', '', '']],
+    ['a1', 0, 95, 'a3', ['', 'translate3d(0px, -44px, 0)', 'translate3d(0px, -44px, 0)|over', '']],
+    ['a3', 0, -90, 'a1', ['translate3d(0px, 44px, 0)|over', 'translate3d(0px, 44px, 0)', '', '']],
+    ['a1', 380, 0, 'b1', ['', '', '', '|over']],
+    ['a2', 0, 160, 'area:wed', ['', '', '', '']],
+    ['b1', -380, 44, 'a2', ['', '|over', '', '']],
+  ] as const)("drags %s by (%i, %i) onto the toolkit's closest centre, %s, sliding only its own day", (activeId, dx, dy, expected, look) => {
+    const { store, shown } = board(activeId);
+    const origin = slotOf(activeId);
+    const [first] = closestCenter({
+      active: { id: activeId, data: { current: {} }, rect: { current: { initial: null, translated: null } } },
+      collisionRect: clientRect({ ...origin, left: origin.left + dx, top: origin.top + dy }),
+      droppableRects: rects,
+      droppableContainers: [...containers.values()],
+      pointerCoordinates: null,
+    });
+    // Through the other days and back: what a step leaves behind is cleared by the next.
+    store.move({ x: 380, y: 300 });
+    store.move({ x: dx, y: dy });
+    expect(store.targetId).toBe(first!.id);
+    expect(store.targetId).toBe(expected);
+    expect(shown()).toEqual(look);
+    expect(store.overOwnListAt({ x: dx, y: dy })).toBe(rows[expected]?.day === rows[activeId]!.day);
+  });
+
+  it.each([
+    ['a1', 'ArrowRight'],
+    ['a1', 'ArrowDown'],
+    ['a3', 'ArrowDown'],
+    ['a2', 'ArrowUp'],
+    ['b1', 'ArrowLeft'],
+    ['b1', 'ArrowDown'],
+  ] as const)("steps %s with %s as the toolkit's sortable keyboard does, across days", (activeId, code) => {
+    const { store } = board(activeId);
+    const origin = clientRect(slotOf(activeId));
+    const context = {
+      active: { id: activeId, data: { current: { ...containers.get(activeId)!.data.current, reorderList: store } }, rect: { current: {} } },
+      collisionRect: origin,
+      droppableRects: rects,
+      droppableContainers: enabled,
+      over: { id: activeId, rect: origin, disabled: false, data: containers.get(activeId)!.data },
+      scrollableAncestors: [],
+    } as unknown as SensorContext;
+    const step = (getter: typeof sortableKeyboardCoordinates) =>
+      getter(new KeyboardEvent('keydown', { code }), { active: activeId, context, currentCoordinates: { x: origin.left, y: origin.top } });
+    expect(step(reorderKeyboardCoordinates)).toEqual(step(sortableKeyboardCoordinates));
   });
 });

@@ -2,20 +2,32 @@ import { closestSlot, slotShift, type Offset, type Slot, type SlotLayout } from 
 import { SLIDE } from './slide';
 
 /*
- * The drag state of one reorderable list, outside React: which entry is dragged, which one it is over,
- * and how far it has moved. A step writes the slide and the target mark of just the entries whose part
- * changed, straight on their elements: no render of the list or of its entries. The dragged entry's own
- * transform is React's (it follows the toolkit's drag); the others' transforms and marks are the store's,
- * and only while a drag is on.
+ * The drag state of one reorderable list (or of a board of them), outside React: which entry is
+ * dragged, which one it is over, and how far it has moved. A step writes the slide and the target mark of
+ * just the entries whose part changed, straight on their elements: no render of the list or of its
+ * entries. The dragged entry's own transform is React's (it follows the toolkit's drag); the others'
+ * transforms and marks are the store's, and only while a drag is on.
  */
 
 const IDLE = '';
 
+/** One list of a board: its entries in order and the id of its drop area's element, if it has one. */
+export interface DragGroup {
+  ids: readonly string[];
+  area?: string;
+}
+
 export class ListDragStore {
   private readonly nodes = new Map<string, HTMLElement>();
+  private list: HTMLElement | null = null;
+  private liveRegion: HTMLElement | null = null;
   private readonly applied = new Map<string, string>();
   private slots: Slot[] = [];
   private ids: string[] = [];
+  private entryCount = 0;
+  private groupOf: number[] = [];
+  private groupStart: number[] = [];
+  private groupSlots: Slot[][] = [];
   private indexById = new Map<string, number>();
   private from = -1;
   private target = -1;
@@ -26,6 +38,8 @@ export class ListDragStore {
   layout: SlotLayout = 'vertical';
   /** Whether the drag is the keyboard's: its steps slide, a pointer's are followed at once. */
   byKeyboard = false;
+  /** The class that marks the entry under the dragged one; without it, `data-over` says it. */
+  overClass: string | null = null;
 
   /** Keeps (or, with null, forgets) the element an entry is drawn in, to measure when a drag starts. */
   setNode(id: string, node: HTMLElement | null) {
@@ -33,22 +47,55 @@ export class ListDragStore {
     else this.nodes.delete(id);
   }
 
+  /** Keeps the list's own element: the toolkit's live region follows it. */
+  readonly setList = (node: HTMLElement | null) => {
+    this.list = node;
+  };
+
+  /**
+   * Says `text` in the toolkit's live region, written straight into it: a step's announcement would
+   * otherwise be one more render. The toolkit's own announcements (lift, drop, cancel) alternate, so
+   * each of them still differs from what it last drew and is written again.
+   */
+  announce(text: string) {
+    const region = this.liveRegion;
+    if (!region) return;
+    const only = region.firstChild;
+    if (only instanceof Text && only === region.lastChild) only.data = text;
+    else region.textContent = text;
+  }
+
   /** Measures every entry once, in the list's order; `activeId` is the dragged one. */
   begin(ids: readonly string[], activeId: string, byKeyboard = false) {
+    this.beginGroups([{ ids }], activeId, byKeyboard);
+  }
+
+  /**
+   * The same for a board of lists (the days of a week): entries move within their list and onto the
+   * others, and each list's drop area (when it has one) is a target of its own, after its entries.
+   */
+  beginGroups(groups: readonly DragGroup[], activeId: string, byKeyboard = false) {
+    this.liveRegion = liveRegionAfter(this.list);
     this.byKeyboard = byKeyboard;
-    this.ids = [...ids];
+    const entries = groups.flatMap((group, index) => group.ids.map((id) => ({ id, group: index })));
+    const areas = groups.flatMap((group, index) => (group.area === undefined ? [] : [{ id: group.area, group: index }]));
+    this.entryCount = entries.length;
+    this.ids = [...entries, ...areas].map((entry) => entry.id);
+    this.groupOf = [...entries, ...areas].map((entry) => entry.group);
+    this.groupStart = groups.map((_, index) => this.groupOf.indexOf(index));
     this.indexById = new Map(this.ids.map((id, index) => [id, index]));
     this.slots = this.ids.map((id) => {
       const rect = this.nodes.get(id)?.getBoundingClientRect();
       return rect ? { left: rect.left, top: rect.top, width: rect.width, height: rect.height } : { left: 0, top: 0, width: 0, height: 0 };
     });
+    this.groupSlots = groups.map((group, index) => this.slots.slice(this.groupStart[index], this.groupStart[index]! + group.ids.length));
     this.from = this.ids.indexOf(activeId);
     this.target = this.from;
     this.announced = this.from;
     this.delta = { x: 0, y: 0 };
-    this.dragging = this.from >= 0;
+    this.dragging = this.from >= 0 && this.from < this.entryCount;
     this.applied.clear();
-    for (const id of this.ids) this.applied.set(id, this.entryState(id));
+    for (const id of this.ids.slice(0, this.entryCount)) this.applied.set(id, this.entryState(id));
   }
 
   /** The dragged entry moved: takes the entry it is now over. */
@@ -57,10 +104,11 @@ export class ListDragStore {
     this.delta = delta;
     const target = closestSlot(this.slots, this.from, delta);
     if (target < 0 || target === this.target) return;
-    // Only the entries from the old target to the new one change their slide or mark.
-    const [first, last] = [Math.min(target, this.target), Math.max(target, this.target)];
+    // Within one list only the entries from the old target to the new one change their slide or mark;
+    // leaving the dragged entry's list (or coming back) also moves those between it and the target.
+    const ends = this.inOwnList(target) === this.inOwnList(this.target) ? [target, this.target] : [target, this.target, this.from];
     this.target = target;
-    this.write(first, last);
+    this.write(Math.min(...ends), Math.min(Math.max(...ends), this.entryCount - 1));
   }
 
   /** The drag is over; what it was over stays readable until the next one starts. */
@@ -86,31 +134,46 @@ export class ListDragStore {
     return this.target;
   }
 
-  /** The id of the entry the last drag was over, itself included. */
+  /** The id of the entry (or drop area) the last drag was over, itself included. */
   get targetId(): string | null {
     return this.ids[this.target] ?? null;
   }
 
-  /** The 1-based position now under the dragged entry when it changed since last asked, else null. */
-  takeNewTarget(): number | null {
+  /** Whether slot `index` is an entry of the dragged entry's own list (not another list's, nor an area). */
+  inOwnList(index: number): boolean {
+    return index >= 0 && index < this.entryCount && this.groupOf[index] === this.groupOf[this.from];
+  }
+
+  /** Whether the dragged entry, moved by `delta`, is over an entry of its own list (where it shows its move). */
+  overOwnListAt(delta: Offset): boolean {
+    return this.dragging && this.inOwnList(closestSlot(this.slots, this.from, delta));
+  }
+
+  /** The id of the entry or area under the dragged one when it changed since last asked, else null. */
+  takeNewTarget(): string | null {
     if (this.target < 0 || this.target === this.announced) return null;
     this.announced = this.target;
-    return this.target + 1;
+    return this.ids[this.target] ?? null;
   }
 
   /**
    * One entry's part of the state, as one value that stays equal while nothing it shows changes: empty
-   * when no drag is on, else its slide and whether it is under the dragged entry (`x y over`).
+   * when no drag is on, else its slide and whether it is under the dragged entry (`x y over`). Only the
+   * entries of the dragged one's list slide, and only while it is over one of them.
    */
   entryState(id: string): string {
     if (!this.dragging) return IDLE;
     const index = this.indexById.get(id) ?? -1;
-    const { x, y } = slotShift(this.slots, this.layout, this.from, this.target, index);
-    return `${x} ${y} ${index === this.target && index !== this.from ? 1 : 0}`;
+    const over = index === this.target && index !== this.from ? 1 : 0;
+    if (!this.inOwnList(this.target) || !this.inOwnList(index)) return `0 0 ${over}`;
+    const start = this.groupStart[this.groupOf[index]!]!;
+    const slots = this.groupSlots[this.groupOf[index]!]!;
+    const { x, y } = slotShift(slots, this.layout, this.from - start, this.target - start, index - start);
+    return `${x} ${y} ${over}`;
   }
 
   /** Brings each entry's element to its part of the state, touching only those whose part changed. */
-  private write(first = 0, last = this.ids.length - 1) {
+  private write(first = 0, last = this.entryCount - 1) {
     for (let index = first; index <= last; index += 1) {
       const id = this.ids[index]!;
       const state = this.entryState(id);
@@ -130,8 +193,19 @@ export class ListDragStore {
       node.style.transition = after ? SLIDE : '';
       node.style.transform = to.x || to.y ? `translate3d(${to.x}px, ${to.y}px, 0)` : '';
     }
-    if ((before?.over ?? false) !== (after?.over ?? false)) node.setAttribute('data-over', after?.over ? 'true' : 'false');
+    const over = after?.over ?? false;
+    if ((before?.over ?? false) === over) return;
+    if (this.overClass) node.classList.toggle(this.overClass, over);
+    else node.setAttribute('data-over', over ? 'true' : 'false');
   }
+}
+
+/** The toolkit draws its instructions and its live region right after the list's element. */
+function liveRegionAfter(list: HTMLElement | null): HTMLElement | null {
+  for (let node = list?.nextElementSibling; node; node = node.nextElementSibling) {
+    if (node instanceof HTMLElement && node.hasAttribute('aria-live')) return node;
+  }
+  return null;
 }
 
 interface EntryPart {

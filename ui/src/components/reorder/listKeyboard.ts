@@ -1,5 +1,4 @@
 import type { KeyboardCoordinateGetter } from '@dnd-kit/core';
-import { keptRectsKeyboardCoordinates } from './dragGeometry';
 import { ListDragStore } from './listDragStore';
 import { closestSlot, deltaOnto, keyboardTarget, type ArrowDirection } from './listSlots';
 
@@ -16,13 +15,12 @@ function listOf(data: unknown): ListDragStore | null {
 }
 
 /**
- * Keyboard steps. An entry of a reorderable list moves onto the next entry in the arrow's direction, from
- * the positions the list measured when the drag started; any other draggable (a day's entries in the week
- * grid) takes the sortable steps over kept rectangles.
+ * Keyboard steps. An entry of a reorderable list (or board of lists) moves onto the next entry or drop
+ * area in the arrow's direction, from the positions measured when the drag started.
  */
 export const reorderKeyboardCoordinates: KeyboardCoordinateGetter = (event, args) => {
   const store = listOf(args.context.active?.data.current);
-  if (!store) return keptRectsKeyboardCoordinates(event, args);
+  if (!store) return undefined;
   const direction = DIRECTIONS[event.code];
   if (!direction) return undefined;
   event.preventDefault();
@@ -34,7 +32,7 @@ export const reorderKeyboardCoordinates: KeyboardCoordinateGetter = (event, args
   const target = closestSlot(slots, store.fromIndex, delta);
   const next = keyboardTarget(slots, store.fromIndex, target, delta, direction);
   if (next === null) return undefined;
-  const wanted = deltaOnto(slots, store.fromIndex, next);
+  const wanted = deltaOnto(slots, store.fromIndex, next, store.inOwnList(next));
   const { currentCoordinates } = args;
   return { x: currentCoordinates.x + wanted.x - delta.x, y: currentCoordinates.y + wanted.y - delta.y };
 };

@@ -114,12 +114,12 @@ export function keyboardTarget(
 
 /**
  * The delta that lays the dragged entry (slot `from`) on slot `to`: on its top-left corner, or, moving
- * towards the end, with the far edges lined up (when only one size differs).
+ * towards the end of its own list (`sameList`), with the far edges lined up (when only one size differs).
  */
-export function deltaOnto(slots: readonly Slot[], from: number, to: number): Offset {
+export function deltaOnto(slots: readonly Slot[], from: number, to: number, sameList = true): Offset {
   const origin = slots[from]!;
   const slot = slots[to]!;
-  const after = from < to;
+  const after = sameList && from < to;
   const offset = { x: after ? origin.width - slot.width : 0, y: after ? origin.height - slot.height : 0 };
   const corner = offset.x && offset.y ? slot : { ...slot, left: slot.left - offset.x, top: slot.top - offset.y };
   return { x: corner.left - origin.left, y: corner.top - origin.top };

@@ -1,5 +1,5 @@
 import { useTranslation } from '../../contexts/LanguageContext';
-import { Glyph } from '../icons/Glyph';
+import { glyphClasses } from '../icons/Glyph';
 
 /** An activity's completion box: checked and locked once done. */
 export function CompletionBox({ done, onToggle, small = false }: { done: boolean; onToggle: () => void; small?: boolean }) {
@@ -12,10 +12,8 @@ export function CompletionBox({ done, onToggle, small = false }: { done: boolean
       aria-checked={done}
       aria-label={done ? t('weeklyTasks.completedLocked') : t('weeklyTasks.markDone')}
       disabled={done}
-      className={`inline-flex ${size} flex-none items-center justify-center border ${done ? 'border-matcha bg-matcha text-[var(--surface)]' : 'border-line'}`}
+      className={`inline-flex ${size} flex-none items-center justify-center border ${done ? `border-matcha bg-matcha text-[var(--surface)] ${glyphClasses('check', small ? 10 : 12)}` : 'border-line'}`}
       onClick={onToggle}
-    >
-      {done && <Glyph name="check" size={small ? 10 : 12} />}
-    </button>
+    />
   );
 }

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from '../../contexts/LanguageContext';
 import { categoryDisplayName } from '../categories/categoryDisplay';
-import { Glyph } from '../icons/Glyph';
+import { glyphClasses } from '../icons/Glyph';
 import { ReorderHandle } from '../reorder/ReorderHandle';
 import { TaskActionsMenu } from '../reorder/TaskActionsMenu';
 import type { ActivityRowProps } from './activityRowTypes';
@@ -46,8 +46,7 @@ export function TaskRow({ activity, active, handle, onToggle, onEdit, onDelete, 
           <span className="dw-label-meta text-espresso-soft">{categoryDisplayName(activity.categories.name, t)}</span>
         )}
         <span className={`truncate ${activity.is_completed ? 'line-through' : ''}`}>{activity.title}</span>
-        <span className="inline-flex items-center gap-1 text-xs text-espresso-soft">
-          <Glyph name="clock" size={12} />
+        <span className={`inline-flex items-center gap-1 text-xs text-espresso-soft ${glyphClasses('clock', 12)}`}>
           {`${activity.target_minutes} ${t('weeklyTasks.plannedMinutes')}`}
           {active && <span className="ml-2 text-matcha">{t('weeklyTasks.focusNow')}</span>}
         </span>
@@ -66,13 +65,11 @@ export function TaskRow({ activity, active, handle, onToggle, onEdit, onDelete, 
           </button>
           <button
             type="button"
-            className="dw-button dw-button-sm px-1"
+            className={`dw-button dw-button-sm px-1 ${glyphClasses('chevron-down', 12)}`}
             aria-label={t('weeklyTasks.moreStartOptions')}
             aria-expanded={menuOpen}
             onClick={() => setMenuOpen((open) => !open)}
-          >
-            <Glyph name="chevron-down" size={12} />
-          </button>
+          />
         </div>
         {menuOpen && (
           <div className="dw-card dw-popover absolute right-0 z-20 mt-1 flex w-56 flex-col py-1">

@@ -1,23 +1,33 @@
-import { DndContext, useDroppable, type DragEndEvent, type UniqueIdentifier } from '@dnd-kit/core';
-import { SortableContext, useSortable, verticalListSortingStrategy } from '@dnd-kit/sortable';
+import {
+  DndContext,
+  type CollisionDetection,
+  type DragEndEvent,
+  type DragMoveEvent,
+  type DragStartEvent,
+  type UniqueIdentifier,
+} from '@dnd-kit/core';
 import { CSS } from '@dnd-kit/utilities';
 import { Plus } from 'lucide-react';
-import { memo, useCallback, useMemo, useState } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from '../../contexts/LanguageContext';
 import { activitiesOfDay, splitTimedActivities, type WeeklyActivity } from '../../data/weeklyActivityRules';
 import { CategoryBadge } from '../categories/CategoryBadge';
-import { Glyph } from '../icons/Glyph';
-import { closestCenterOfKeptRects, withKeptRects } from '../reorder/dragGeometry';
+import { glyphClasses } from '../icons/Glyph';
 import { useDragAccessibility, useReorderSensors } from '../reorder/dragSettings';
+import { ListDragStore } from '../reorder/listDragStore';
 import { ReorderHandle, type HandleProps } from '../reorder/ReorderHandle';
+import { containSlideEvents, SLIDE } from '../reorder/slide';
 import { TaskActionsMenu } from '../reorder/TaskActionsMenu';
+import { useListEntry } from '../reorder/useListEntry';
 import { formatGoalMinutes } from '../settings/goalForm';
 import type { ActivityRowActions } from './activityRowTypes';
 import { CompletionBox } from './CompletionBox';
 import { WEEKDAY_FULL_KEYS } from './weekdayKeys';
 
 const DAY_AREA = 'day-area:';
-const KEPT_VERTICAL_STRATEGY = withKeptRects(verticalListSortingStrategy);
+
+/** The grid works out itself what the dragged activity is over: the toolkit sees no droppable. */
+const NO_COLLISIONS: CollisionDetection = () => [];
 
 export interface WeekGridProps extends ActivityRowActions {
   activities: WeeklyActivity[];
@@ -49,7 +59,11 @@ export function dropDestination(
 export function WeekGrid({ activities, activeId, today, focusedMinutes, goalMinutes, busy, onAdd, onMove, ...actions }: WeekGridProps) {
   const t = useTranslation();
   const sensors = useReorderSensors();
+  const [store] = useState(() => Object.assign(new ListDragStore(), { overClass: 'dw-drop-line' }));
   const [overDay, setOverDay] = useState<number | null>(null);
+  const [overArea, setOverArea] = useState<number | null>(null);
+  const startSaid = useRef<string | null>(null);
+  const days = WEEKDAY_FULL_KEYS.map((_, index) => splitTimedActivities(activitiesOfDay(activities, index + 1)));
   const nameOf = useCallback((id: UniqueIdentifier) => activities.find((a) => a.id === id)?.title ?? t(WEEKDAY_FULL_KEYS[Number(String(id).slice(DAY_AREA.length)) - 1] ?? ''), [activities, t]);
   const positionOf = useCallback(
     (id: UniqueIdentifier) => {
@@ -59,30 +73,64 @@ export function WeekGrid({ activities, activeId, today, focusedMinutes, goalMinu
     },
     [activities],
   );
-  const accessibility = useDragAccessibility({ nameOf, positionOf });
-  const dayOfTarget = (id: UniqueIdentifier | undefined) =>
-    id === undefined ? null : String(id).startsWith(DAY_AREA) ? Number(String(id).slice(DAY_AREA.length)) : (activities.find((a) => a.id === id)?.day_of_week ?? null);
+  const ownTarget = useMemo(() => ({ current: () => store.targetId }), [store]);
+  const { movedOver, ...accessibility } = useDragAccessibility({ nameOf, positionOf, ownTarget });
+  const dayOfTarget = (id: string | null) =>
+    id === null ? null : id.startsWith(DAY_AREA) ? Number(id.slice(DAY_AREA.length)) : (activities.find((a) => a.id === id)?.day_of_week ?? null);
+  const showTarget = () => {
+    const id = store.targetId;
+    setOverDay(dayOfTarget(id));
+    setOverArea(id?.startsWith(DAY_AREA) ? Number(id.slice(DAY_AREA.length)) : null);
+  };
 
-  const onDragEnd = ({ active, over }: DragEndEvent) => {
+  // Picked up, the entry is over itself, and that is said after the pick-up is.
+  useEffect(() => {
+    if (startSaid.current === null || !store.active) return;
+    store.announce(movedOver(startSaid.current, startSaid.current));
+    startSaid.current = null;
+  }, [overDay, store, movedOver]);
+
+  const onDragStart = ({ active, activatorEvent }: DragStartEvent) => {
+    containSlideEvents();
+    const groups = days.map(({ untimed }, index) => ({ ids: untimed.map((a) => a.id), area: `${DAY_AREA}${index + 1}` }));
+    store.beginGroups(groups, String(active.id), activatorEvent instanceof KeyboardEvent);
+    startSaid.current = String(active.id);
+    showTarget();
+  };
+  const onDragMove = ({ active, delta }: DragMoveEvent) => {
+    store.move(delta);
+    const over = store.takeNewTarget();
+    if (over === null) return;
+    store.announce(movedOver(active.id, over));
+    showTarget();
+  };
+  const onDragEnd = ({ active }: DragEndEvent) => {
+    store.end();
     setOverDay(null);
-    if (!over) return;
-    const destination = dropDestination(activities, String(active.id), over.id);
+    setOverArea(null);
+    const over = store.targetId;
+    const destination = over === null ? null : dropDestination(activities, String(active.id), over);
     if (destination) onMove(String(active.id), destination.day, destination.index);
   };
 
   return (
     <DndContext
       sensors={sensors}
-      collisionDetection={closestCenterOfKeptRects}
+      collisionDetection={NO_COLLISIONS}
       accessibility={accessibility}
-      onDragOver={({ over }) => setOverDay(dayOfTarget(over?.id))}
-      onDragCancel={() => setOverDay(null)}
+      onDragStart={onDragStart}
+      onDragMove={onDragMove}
       onDragEnd={onDragEnd}
+      onDragCancel={() => {
+        store.end();
+        setOverDay(null);
+        setOverArea(null);
+      }}
     >
-      <div className="grid grid-cols-1 gap-4 md:grid-cols-2">
+      <div ref={store.setList} className="grid grid-cols-1 gap-4 md:grid-cols-2">
         {WEEKDAY_FULL_KEYS.map((key, index) => {
           const day = index + 1;
-          const { timed, untimed } = splitTimedActivities(activitiesOfDay(activities, day));
+          const { timed, untimed } = days[index]!;
           return (
             <section
               key={key}
@@ -102,9 +150,9 @@ export function WeekGrid({ activities, activeId, today, focusedMinutes, goalMinu
               {timed.map((activity) => (
                 <CompactRow key={activity.id} activity={activity} active={activity.id === activeId} {...actions} />
               ))}
-              <DayDropArea day={day} ids={untimed.map((a) => a.id)} disabled={busy} highlighted={overDay === day}>
+              <DayDropArea day={day} store={store} empty={untimed.length === 0} highlighted={overDay === day} isOver={overArea === day}>
                 {untimed.map((activity) => (
-                  <SortableCompactRow key={activity.id} activity={activity} active={activity.id === activeId} disabled={busy} {...actions} />
+                  <DraggableCompactRow key={activity.id} store={store} activity={activity} active={activity.id === activeId} disabled={busy} {...actions} />
                 ))}
               </DayDropArea>
               <button type="button" className="dw-button dw-button-ghost dw-button-sm" onClick={() => onAdd(day)}>
@@ -119,38 +167,52 @@ export function WeekGrid({ activities, activeId, today, focusedMinutes, goalMinu
   );
 }
 
-function DayDropArea({ day, ids, disabled, highlighted, children }: { day: number; ids: string[]; disabled: boolean; highlighted: boolean; children: React.ReactNode }) {
+/** A day's list of untimed activities, itself a place to drop on (the end of the day). */
+function DayDropArea({
+  day,
+  store,
+  empty,
+  highlighted,
+  isOver,
+  children,
+}: {
+  day: number;
+  store: ListDragStore;
+  empty: boolean;
+  highlighted: boolean;
+  isOver: boolean;
+  children: React.ReactNode;
+}) {
   const t = useTranslation();
-  const { setNodeRef, isOver } = useDroppable({ id: `${DAY_AREA}${day}`, disabled });
+  const ref = useCallback((node: HTMLElement | null) => store.setNode(`${DAY_AREA}${day}`, node), [store, day]);
   return (
-    <SortableContext items={ids} strategy={KEPT_VERTICAL_STRATEGY} disabled={disabled}>
-      <ul
-        ref={setNodeRef}
-        data-drop-day={day}
-        className={`flex min-h-8 flex-col gap-1 border border-dashed p-1 ${highlighted ? 'border-matcha bg-[var(--accent-surface)]' : 'border-transparent'}`}
-      >
-        {children}
-        {ids.length === 0 && <li className="text-center text-xs text-espresso-faint">{isOver ? t('weeklyTasks.dropHere') : '—'}</li>}
-      </ul>
-    </SortableContext>
+    <ul
+      ref={ref}
+      data-drop-day={day}
+      className={`flex min-h-8 flex-col gap-1 border border-dashed p-1 ${highlighted ? 'border-matcha bg-[var(--accent-surface)]' : 'border-transparent'}`}
+    >
+      {children}
+      {empty && <li className="text-center text-xs text-espresso-faint">{isOver ? t('weeklyTasks.dropHere') : '—'}</li>}
+    </ul>
   );
 }
 
-function SortableCompactRow({ disabled, ...row }: CompactRowProps & { disabled: boolean }) {
-  const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition, isDragging, isOver } = useSortable({
-    id: row.activity.id,
-    disabled,
-  });
-  const handle = useMemo(
-    () => ({ handleProps: (disabled ? {} : { ...attributes, ...listeners, ref: setActivatorNodeRef }) as HandleProps, disabled }),
-    [disabled, attributes, listeners, setActivatorNodeRef],
-  );
+/**
+ * An untimed activity, dragged by its handle. While dragged it shows where it would go only over its own
+ * day's activities; over another day it stays in place and that day lights up.
+ */
+function DraggableCompactRow({ store, disabled, ...row }: CompactRowProps & { store: ListDragStore; disabled: boolean }) {
+  const { ref, handleProps, transform, isDragging } = useListEntry(row.activity.id, store, disabled, 'sortable');
+  const handle = useMemo(() => ({ handleProps, disabled }), [handleProps, disabled]);
+  const style = isDragging
+    ? {
+        transform: transform && store.overOwnListAt(transform) ? CSS.Translate.toString(transform) : undefined,
+        transition: store.byKeyboard ? SLIDE : undefined,
+        opacity: 0.4,
+      }
+    : undefined;
   return (
-    <li
-      ref={setNodeRef}
-      className={`relative ${isOver && !isDragging ? 'dw-drop-line' : ''}`}
-      style={{ transform: CSS.Translate.toString(transform), transition, opacity: isDragging ? 0.4 : undefined }}
-    >
+    <li ref={ref} className="relative" style={style}>
       <CompactRow {...row} handle={handle} />
     </li>
   );
@@ -197,13 +259,11 @@ const CompactRow = memo(function CompactRow({
       />
       <button
         type="button"
-        className="dw-button dw-button-ghost dw-button-sm"
+        className={`dw-button dw-button-ghost dw-button-sm ${glyphClasses('play', 12)}`}
         aria-label={`${t('weeklyTasks.start')} — ${activity.title}`}
         title={`${t('weeklyTasks.start')} (${activity.target_minutes} ${t('weeklyTasks.minutesShort')})`}
         onClick={() => onStart(activity, null)}
-      >
-        <Glyph name="play" size={12} />
-      </button>
+      />
     </div>
   );
 });
