@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { LanguageProvider } from '../../contexts/LanguageContext';
 import type { WeeklyActivity } from '../../data/weeklyActivityRules';
-import { WeekGrid } from './WeekGrid';
+import { WeekGrid, dropDestination } from './WeekGrid';
 
 const activity = (id: string, title: string, day: number, position: number): WeeklyActivity => ({
   id,
@@ -46,29 +46,56 @@ const press = async (code: string) => {
 };
 const spoken = () => [...document.querySelectorAll('[aria-live]')].map((region) => region.textContent).join(' | ');
 
+/** The grid of `activities` in English; answers its move callback. */
+function renderGrid() {
+  window.localStorage.setItem('deep-work-language', 'en');
+  const onMove = vi.fn();
+  const noop = () => undefined;
+  render(
+    <LanguageProvider>
+      <WeekGrid
+        activities={activities}
+        activeId={null}
+        today={1}
+        focusedMinutes={[0, 0, 0, 0, 0, 0, 0]}
+        goalMinutes={[0, 0, 0, 0, 0, 0, 0]}
+        busy={false}
+        onAdd={noop}
+        onMove={onMove}
+        onToggle={noop}
+        onEdit={noop}
+        onDelete={noop}
+        onStart={noop}
+      />
+    </LanguageProvider>,
+  );
+  return onMove;
+}
+
+describe('dropDestination', () => {
+  // Monday: Read, Write, Edit (untimed) and a timed one; Tuesday: Review.
+  const week = [
+    ...activities,
+    activity('e', 'Edit', 1, 2),
+    { ...activity('t', 'Standup', 1, 3), start_time: '09:00:00' },
+  ];
+  it.each([
+    ['down one place in its own day: the target\'s place', 'r', 'w', { day: 1, index: 1 }],
+    ['down two places in its own day', 'r', 'e', { day: 1, index: 2 }],
+    ['up in its own day', 'e', 'r', { day: 1, index: 0 }],
+    ['onto its own day\'s drop area: the end', 'r', 'day-area:1', { day: 1, index: 2 }],
+    ['onto an activity of another day: before it', 'w', 'v', { day: 2, index: 0 }],
+    ['onto another day\'s drop area: after its untimed activities', 'w', 'day-area:2', { day: 2, index: 1 }],
+    ['onto itself: nothing moves', 'w', 'w', null],
+    ['onto an unknown activity: nothing moves', 'w', 'gone', null],
+  ])('%s', (_case, activeId, overId, expected) => {
+    expect(dropDestination(week, activeId, overId)).toEqual(expected);
+  });
+});
+
 describe('WeekGrid', () => {
   it('moves an activity to another day with the keyboard, showing and saying where it would land', async () => {
-    window.localStorage.setItem('deep-work-language', 'en');
-    const onMove = vi.fn();
-    const noop = () => undefined;
-    render(
-      <LanguageProvider>
-        <WeekGrid
-          activities={activities}
-          activeId={null}
-          today={1}
-          focusedMinutes={[0, 0, 0, 0, 0, 0, 0]}
-          goalMinutes={[0, 0, 0, 0, 0, 0, 0]}
-          busy={false}
-          onAdd={noop}
-          onMove={onMove}
-          onToggle={noop}
-          onEdit={noop}
-          onDelete={noop}
-          onStart={noop}
-        />
-      </LanguageProvider>,
-    );
+    const onMove = renderGrid();
     const handle = screen.getByRole('button', { name: 'Reorder activity — Write' });
     expect(handle.getAttribute('aria-roledescription')).toBe('sortable');
     handle.focus();
@@ -88,5 +115,16 @@ describe('WeekGrid', () => {
     expect(onMove).toHaveBeenCalledWith('w', 2, 0);
     expect(row('Review').classList.contains('dw-drop-line')).toBe(false);
     expect(document.activeElement).toBe(handle);
+  });
+
+  it('moves an activity down inside its own day with the keyboard to the place it was shown and said at', async () => {
+    const onMove = renderGrid();
+    screen.getByRole('button', { name: 'Reorder activity — Read' }).focus();
+    await press('Space');
+    await press('ArrowDown');
+    expect(spoken()).toContain('Read is over position 2.');
+    await press('Space');
+    expect(spoken()).toContain('Read dropped at position 2.');
+    expect(onMove).toHaveBeenCalledWith('r', 1, 1);
   });
 });

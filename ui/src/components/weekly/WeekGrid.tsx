@@ -40,18 +40,26 @@ export interface WeekGridProps extends ActivityRowActions {
   onMove: (id: string, day: number, index: number) => void;
 }
 
-/** Where a drop lands: the target's day and index among that day's other untimed activities. */
+/**
+ * Where a drop lands: the target's day and the dragged activity's index among that day's other untimed
+ * activities, or null when nothing moves (no day, or the dragged activity itself as the target). On another
+ * day it goes in before the target activity; inside its own day it takes the target's place, as in the day
+ * lists, which is where the rows between showed it while they slid aside. A day's drop area is its end.
+ */
 export function dropDestination(
   activities: readonly WeeklyActivity[],
   activeId: string,
   overId: UniqueIdentifier,
 ): { day: number; index: number } | null {
   const over = String(overId);
+  if (over === activeId) return null;
   const target = over.startsWith(DAY_AREA) ? null : activities.find((activity) => activity.id === over);
   const day = over.startsWith(DAY_AREA) ? Number(over.slice(DAY_AREA.length)) : target?.day_of_week;
   if (!day) return null;
-  const others = splitTimedActivities(activitiesOfDay(activities, day)).untimed.filter((activity) => activity.id !== activeId);
-  const index = target ? others.findIndex((activity) => activity.id === target.id) : -1;
+  const untimed = splitTimedActivities(activitiesOfDay(activities, day)).untimed;
+  const others = untimed.filter((activity) => activity.id !== activeId);
+  const ownDay = others.length < untimed.length;
+  const index = target ? (ownDay ? untimed : others).findIndex((activity) => activity.id === target.id) : -1;
   return { day, index: index < 0 ? others.length : index };
 }
 
