@@ -151,20 +151,23 @@ describe('host events', () => {
     expect(app.timer.phase).toBe('short_break');
   });
 
+  /** A registered study cycle whose first subject runs with 50 minutes left. */
+  const runningCycle = (): ActiveStudyCycle => ({
+    cycleId: 'cy1',
+    name: 'Exam week',
+    items: [{ id: 's1', item_type: 'subject', label: 'Calculus', duration_minutes: 50 }],
+    index: 0,
+    secondsLeft: 3000,
+    isRunning: true,
+    start: vi.fn(),
+    pause: vi.fn(),
+    skip: vi.fn(),
+    exit: vi.fn(),
+  });
+
   it('skips the open study-cycle step instead of the Pomodoro phase', () => {
     const { host, app } = mountDesktop();
-    const cycle: ActiveStudyCycle = {
-      cycleId: 'cy1',
-      name: 'Exam week',
-      items: [{ id: 's1', item_type: 'subject', label: 'Calculus', duration_minutes: 50 }],
-      index: 0,
-      secondsLeft: 3000,
-      isRunning: true,
-      start: vi.fn(),
-      pause: vi.fn(),
-      skip: vi.fn(),
-      exit: vi.fn(),
-    };
+    const cycle = runningCycle();
     app.run((t) => t.start());
     app.run((t) => t.setActiveCycle(cycle));
     host.emit('veltumo://tray-command', 'skip');
@@ -174,18 +177,7 @@ describe('host events', () => {
 
   it("follows a running study-cycle step's published seconds on the same 10-second steps", () => {
     const { host, app } = mountDesktop();
-    const cycle: ActiveStudyCycle = {
-      cycleId: 'cy1',
-      name: 'Exam week',
-      items: [{ id: 's1', item_type: 'subject', label: 'Calculus', duration_minutes: 50 }],
-      index: 0,
-      secondsLeft: 3000,
-      isRunning: true,
-      start: vi.fn(),
-      pause: vi.fn(),
-      skip: vi.fn(),
-      exit: vi.fn(),
-    };
+    const cycle = runningCycle();
     app.run((t) => t.setActiveCycle(cycle));
     const before = host.callsOf('sync_mini_timer').length;
     for (let seconds = 2999; seconds >= 2980; seconds -= 1) app.run((t) => t.setActiveCycleSeconds(seconds));
