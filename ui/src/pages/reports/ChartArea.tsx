@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState, type ReactElement } from 'react';
 import { useDrawTurn } from './drawTurns';
+import { useNearScreen } from './nearScreen';
 
 export interface ChartSize {
   width: number;
@@ -81,6 +82,9 @@ export function ChartArea({ children }: { children: (drawing: ChartDrawing) => R
     return () => unwatch(element);
   }, []);
 
+  // A chart far down the page waits until the reader comes near it: its box keeps its size meanwhile,
+  // and its table of values is there for screen readers all along.
+  const near = useNearScreen(box);
   useDrawTurn(() => {
     const element = box.current;
     if (!element) return;
@@ -93,13 +97,12 @@ export function ChartArea({ children }: { children: (drawing: ChartDrawing) => R
     }
     if (watchedBox) watchedBox.drawn = true;
     setChartSize(watchedBox?.size ?? sizeOf(element));
-  });
+  }, near);
 
   const engage = () => setInteractive(true);
 
   // Marked while it waits, so that whoever reads the page can tell the charts still to come. A box off
-  // the screen is not styled, laid out or painted until it comes near: the page's charts are committed
-  // one after the other while only the first screen's are drawn on it.
+  // the screen is not styled, laid out or painted until it comes near.
   return (
     <div
       ref={box}
