@@ -1,8 +1,8 @@
 import { useEffect, useState, type RefObject } from 'react';
 
-// How far outside the window an element counts as near: a chart this close is drawn before a normal
-// scroll brings it in, and the ones further down cost nothing until the reader heads their way.
-const NEAR_MARGIN = '50% 0px';
+// How far below (or above) the window an element counts as near: a few turns of the wheel, so that a
+// chart is drawn while the reader scrolls towards it; the ones further down cost nothing until then.
+const NEAR_MARGIN = '150px 0px';
 
 const waiting = new Map<Element, () => void>();
 let observer: IntersectionObserver | null = null;
