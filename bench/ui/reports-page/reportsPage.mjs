@@ -73,10 +73,10 @@ function settling(record, from) {
   return [lastChange, longest];
 }
 
-/** Waits until nothing in the page has changed for QUIET_MS. */
-async function waitQuiet(page) {
+/** Waits until nothing in the page has changed for QUIET_MS, counted from the last change or `since`. */
+async function waitQuiet(page, since = 0) {
   for (;;) {
-    const quietFor = await page.evaluate(() => performance.now() - window.__reportsBench.lastChange);
+    const quietFor = await page.evaluate((from) => performance.now() - Math.max(from, window.__reportsBench.lastChange), since);
     if (quietFor > QUIET_MS) return;
     await page.waitForTimeout(200);
   }
@@ -124,8 +124,8 @@ try {
     );
     const height = await page.evaluate(() => document.documentElement.scrollHeight);
     await page.setViewportSize({ width: 1280, height });
-    await page.waitForFunction(() => window.__reportsBench.grown > 0, null, { polling: 50 });
-    await waitQuiet(page);
+    const grown = await page.waitForFunction(() => window.__reportsBench.grown, null, { polling: 50 });
+    await waitQuiet(page, await grown.jsonValue());
     const whole = await page.evaluate(() => window.__reportsBench);
     const stillWaiting = await page.evaluate(() => document.querySelectorAll('[data-chart-waiting]').length);
     if (stillWaiting > 0) throw new Error(`${stillWaiting} chart(s) still waiting in a window as tall as the page`);

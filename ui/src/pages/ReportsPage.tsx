@@ -25,7 +25,7 @@ import { SummaryPanel } from './reports/SummaryPanel';
 import { TaskAnalyticsCard } from './reports/TaskAnalyticsCard';
 import { TimeOfDayCard } from './reports/TimeOfDayCard';
 import { TodaySection } from './reports/TodaySection';
-import { useFontsAhead } from './reports/useFontsAhead';
+import { usePreparedWhileLoading } from './reports/usePreparedWhileLoading';
 import { useReportData } from './reports/useReportData';
 
 addPageFragment(reportTexts);
@@ -56,7 +56,7 @@ export default function ReportsPage() {
   const { user, goalConfig } = useAuth();
   const labelLists = useLabelLists();
   const now = useMinuteClock();
-  useFontsAhead();
+  usePreparedWhileLoading(formatHour);
 
   const [period, setPeriod] = useState<ReportPeriod>('week');
   // The range fields open on the last seven days, which is also the range applied until a change.
