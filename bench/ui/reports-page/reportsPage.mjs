@@ -139,7 +139,7 @@ try {
       if (BREAKDOWN) {
         const raw = (await context.browser().stopTracing()).toString('utf8');
         if (process.env.TRACE_FILE) await writeFile(process.env.TRACE_FILE, raw);
-        printTaskBreakdown(JSON.parse(raw), profile);
+        printTaskBreakdown(JSON.parse(raw), profile, settling(record, record.arrival)[0]);
       }
     }
     await page.close();
