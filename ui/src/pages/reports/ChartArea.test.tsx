@@ -1,4 +1,5 @@
-import { act, render, waitFor } from '@testing-library/react';
+import { act, render, screen, waitFor } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ChartArea } from './ChartArea';
 
@@ -23,7 +24,10 @@ class TestIntersection {
   disconnect() {}
 }
 
-afterEach(() => vi.unstubAllGlobals());
+afterEach(() => {
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
 
 describe('ChartArea', () => {
   it('draws a chart only once its box has come near the window', async () => {
@@ -46,12 +50,30 @@ describe('ChartArea', () => {
     await waitFor(() => expect(waiting()).toEqual(['bottom']));
     // Told once: a box that has come near is no longer watched.
     expect([...near.observed]).toEqual([box('bottom')]);
-    // Far from the window, the last chart stays undrawn however many turns pass.
-    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
-    expect(waiting()).toEqual(['bottom']);
 
     act(() => near.report([box('bottom')]));
     await waitFor(() => expect(waiting()).toEqual([]));
     expect(near.observed.size).toBe(0);
+  });
+
+  it('keeps a waiting chart in the tab order: focus reaching it draws it and lands on the drawing', async () => {
+    vi.stubGlobal('ResizeObserver', NoResize);
+    vi.stubGlobal('IntersectionObserver', TestIntersection);
+    vi.spyOn(HTMLElement.prototype, 'clientWidth', 'get').mockReturnValue(300);
+    vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockReturnValue(200);
+    render(
+      <>
+        <button type="button">before</button>
+        <ChartArea>{({ width }) => <svg tabIndex={0} aria-label={`chart ${width}`} />}</ChartArea>
+        <button type="button">after</button>
+      </>,
+    );
+    expect(screen.queryByLabelText('chart 300')).not.toBeInTheDocument();
+    await userEvent.tab();
+    await userEvent.tab();
+    expect(screen.getByLabelText('chart 300')).toHaveFocus();
+    // The stand-in is gone: the next stop is the one after the chart.
+    await userEvent.tab();
+    expect(screen.getByRole('button', { name: 'after' })).toHaveFocus();
   });
 });

@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState, type ReactElement } from 'react';
+import { flushSync } from 'react-dom';
 import { useDrawTurn } from './drawTurns';
 import { useNearScreen } from './nearScreen';
 
@@ -96,8 +97,21 @@ export function ChartArea({ children }: { children: (drawing: ChartDrawing) => R
       return false;
     }
     if (watchedBox) watchedBox.drawn = true;
-    setChartSize(watchedBox?.size ?? sizeOf(element));
+    const next = watchedBox?.size ?? sizeOf(element);
+    // Drawn already when keyboard focus reached it first.
+    setChartSize((current) => current ?? next);
   }, near);
+
+  // The drawing is a stop of the keyboard's tab order: while it waits, a stand-in holds its place,
+  // and focus reaching the stand-in draws the chart at once and moves on to the drawing.
+  const drawForFocus = () => {
+    const element = box.current;
+    if (!element) return;
+    const watchedBox = watched.get(element);
+    if (watchedBox) watchedBox.drawn = true;
+    flushSync(() => setChartSize(watchedBox?.size ?? sizeOf(element)));
+    element.querySelector<HTMLElement | SVGElement>('[tabindex="0"]')?.focus();
+  };
 
   const engage = () => setInteractive(true);
 
@@ -115,6 +129,7 @@ export function ChartArea({ children }: { children: (drawing: ChartDrawing) => R
       {size && size.width > 0 && size.height > 0 ? (
         <div className="absolute inset-0">{children({ ...size, interactive })}</div>
       ) : null}
+      {drawn ? null : <span className="absolute" tabIndex={0} onFocus={drawForFocus} />}
     </div>
   );
 }
