@@ -65,6 +65,23 @@ async function seed(app, email) {
   }
 }
 
+/** From `from` to the last change or the end of the last long task, and the longest task after `from`. */
+function settling(record, from) {
+  const pending = record.longTasks.filter(([, end]) => end > from);
+  const lastChange = Math.max(from, record.lastChange, ...pending.map(([, end]) => end)) - from;
+  const longest = pending.length === 0 ? 0 : Math.max(...pending.map(([start, end]) => end - Math.max(start, from)));
+  return [lastChange, longest];
+}
+
+/** Waits until nothing in the page has changed for QUIET_MS, counted from the last change or `since`. */
+async function waitQuiet(page, since = 0) {
+  for (;;) {
+    const quietFor = await page.evaluate((from) => performance.now() - Math.max(from, window.__reportsBench.lastChange), since);
+    if (quietFor > QUIET_MS) return;
+    await page.waitForTimeout(200);
+  }
+}
+
 const app = await startApp();
 try {
   const { page: first, email } = await signedUpPage(app);
@@ -73,6 +90,8 @@ try {
 
   const settled = [];
   const longAfter = [];
+  const rest = [];
+  const restLong = [];
   const loads = RUNS + 1 + (EXTRA_LOAD ? 1 : 0);
   for (let run = 0; run < loads; run += 1) {
     const page = await context.newPage();
@@ -91,19 +110,26 @@ try {
     // Waits for the rows with a plain poll: a text locator would search the whole page on its main
     // thread, in the middle of what is measured.
     await page.waitForFunction(() => window.__reportsBench.arrival > 0, null, { polling: 100, timeout: 60_000 });
-    // Wait until nothing has changed for QUIET_MS.
-    for (;;) {
-      const quietFor = await page.evaluate(() => performance.now() - window.__reportsBench.lastChange);
-      if (quietFor > QUIET_MS) break;
-      await page.waitForTimeout(200);
-    }
+    await waitQuiet(page);
     const record = await page.evaluate(() => window.__reportsBench);
-    if (SCREENSHOT && run === 1) {
-      const height = await page.evaluate(() => document.documentElement.scrollHeight);
-      await page.setViewportSize({ width: 1280, height });
-      await page.waitForTimeout(QUIET_MS);
-      await page.screenshot({ path: SCREENSHOT, animations: 'disabled' });
-    }
+    // Charts far below the window wait until the reader comes near them: the page must have drawn every
+    // chart near the window, and the window is then made as tall as the page, which brings the rest
+    // near, and measured again from its resize to the last change.
+    const waitingInWindow = await page.evaluate(() =>
+      [...document.querySelectorAll('[data-chart-waiting]')].filter((element) => element.getBoundingClientRect().top < innerHeight).length,
+    );
+    if (waitingInWindow > 0) throw new Error(`${waitingInWindow} chart(s) in the window still waiting once the page settled`);
+    await page.evaluate(() =>
+      addEventListener('resize', () => (window.__reportsBench.grown = performance.now()), { once: true }),
+    );
+    const height = await page.evaluate(() => document.documentElement.scrollHeight);
+    await page.setViewportSize({ width: 1280, height });
+    const grown = await page.waitForFunction(() => window.__reportsBench.grown, null, { polling: 50 });
+    await waitQuiet(page, await grown.jsonValue());
+    const whole = await page.evaluate(() => window.__reportsBench);
+    const stillWaiting = await page.evaluate(() => document.querySelectorAll('[data-chart-waiting]').length);
+    if (stillWaiting > 0) throw new Error(`${stillWaiting} chart(s) still waiting in a window as tall as the page`);
+    if (SCREENSHOT && run === 1) await page.screenshot({ path: SCREENSHOT, animations: 'disabled' });
     if (profiled) {
       const profile = cdp ? (await cdp.send('Profiler.stop')).profile : null;
       if (profile) {
@@ -113,18 +139,23 @@ try {
       if (BREAKDOWN) {
         const raw = (await context.browser().stopTracing()).toString('utf8');
         if (process.env.TRACE_FILE) await writeFile(process.env.TRACE_FILE, raw);
-        printTaskBreakdown(JSON.parse(raw), profile);
+        printTaskBreakdown(JSON.parse(raw), profile, settling(record, record.arrival)[0]);
       }
     }
     await page.close();
     if (run === 0 || profiled) continue; // the first load fills the browser's caches
-    const pending = record.longTasks.filter(([, end]) => end > record.arrival);
-    settled.push(Math.max(record.lastChange, ...pending.map(([, end]) => end)) - record.arrival);
-    longAfter.push(pending.length === 0 ? 0 : Math.max(...pending.map(([start, end]) => end - Math.max(start, record.arrival))));
+    const [settledIn, longest] = settling(record, record.arrival);
+    settled.push(settledIn);
+    longAfter.push(longest);
+    const [restIn, restLongest] = settling(whole, whole.grown);
+    rest.push(restIn);
+    restLong.push(restLongest);
   }
   console.log(`[reports-page] ${ROWS} sessions over a year, the page opened on its default period`);
   console.log(`  rows arrived → last change   ${summary(settled)} (target 300 ms)`);
   console.log(`  longest task after arrival   ${summary(longAfter)} (a long task is over 50 ms)`);
+  console.log(`  window grown to the page → last change   ${summary(rest)} (the charts further down drawn)`);
+  console.log(`  longest task after the growth            ${summary(restLong)}`);
 } finally {
   await app.stop();
 }

@@ -62,7 +62,7 @@ const top = (map, count) =>
     .join(', ');
 
 /** Prints each task of the main thread after the rows' arrival. */
-export function printTaskBreakdown(trace, profile) {
+export function printTaskBreakdown(trace, profile, settledAt = null) {
   const found = arrivalInstant(trace);
   if (found === null) {
     console.log('  (no session-rows response in the trace)');
@@ -77,6 +77,9 @@ export function printTaskBreakdown(trace, profile) {
     openUntil = e.ts + e.dur;
     return e.ts + e.dur > arrival && e.dur / 1000 >= MIN_TASK_MS;
   });
+  // The thread's own clock (time the main thread ran, not time it waited for the two shared cores).
+  const threadMs = (list) => list.reduce((sum, task) => sum + (task.tdur ?? task.dur), 0) / 1000;
+  const settledBy = (until) => tasks.filter((task) => task.ts < until);
   console.log(`  tasks of ${MIN_TASK_MS} ms or more after the rows arrived (start after arrival, length):`);
   for (const task of tasks) {
     const end = task.ts + task.dur;
@@ -86,11 +89,16 @@ export function printTaskBreakdown(trace, profile) {
       return ms >= 0.5 ? `${part} ${ms.toFixed(1)}` : null;
     }).filter(Boolean);
     const kind = inside.find((e) => ['TimerFire', 'FunctionCall', 'EventDispatch', 'FireAnimationFrame', 'ResourceReceivedData', 'ResourceFinish'].includes(e.name))?.name ?? '';
-    console.log(`    +${((task.ts - arrival) / 1000).toFixed(0).padStart(5)} ms  ${(task.dur / 1000).toFixed(1).padStart(6)} ms  ${kind}  ${render.join(', ')}`);
+    const thread = task.tdur === undefined ? '' : ` (thread ${(task.tdur / 1000).toFixed(1)} ms)`;
+    console.log(`    +${((task.ts - arrival) / 1000).toFixed(0).padStart(5)} ms  ${(task.dur / 1000).toFixed(1).padStart(6)} ms${thread}  ${kind}  ${render.join(', ')}`);
     if (profile) {
       const { self, within } = selfTimes(profile, task.ts, end);
       console.log(`        self: ${top(self, 6)}`);
       console.log(`        components: ${top(within, 8)}`);
     }
+  }
+  if (settledAt !== null) {
+    const until = arrival + settledAt * 1000;
+    console.log(`  main thread, arrival → last change: ${threadMs(settledBy(until)).toFixed(1)} ms on the thread's clock (tasks of ${MIN_TASK_MS} ms or more)`);
   }
 }

@@ -25,6 +25,7 @@ import { SummaryPanel } from './reports/SummaryPanel';
 import { TaskAnalyticsCard } from './reports/TaskAnalyticsCard';
 import { TimeOfDayCard } from './reports/TimeOfDayCard';
 import { TodaySection } from './reports/TodaySection';
+import { usePreparedWhileLoading } from './reports/usePreparedWhileLoading';
 import { useReportData } from './reports/useReportData';
 
 addPageFragment(reportTexts);
@@ -55,6 +56,7 @@ export default function ReportsPage() {
   const { user, goalConfig } = useAuth();
   const labelLists = useLabelLists();
   const now = useMinuteClock();
+  usePreparedWhileLoading(formatHour);
 
   const [period, setPeriod] = useState<ReportPeriod>('week');
   // The range fields open on the last seven days, which is also the range applied until a change.

@@ -1,5 +1,7 @@
 import { useEffect, useRef, useState, type ReactElement } from 'react';
+import { flushSync } from 'react-dom';
 import { useDrawTurn } from './drawTurns';
+import { useNearScreen } from './nearScreen';
 
 export interface ChartSize {
   width: number;
@@ -81,6 +83,9 @@ export function ChartArea({ children }: { children: (drawing: ChartDrawing) => R
     return () => unwatch(element);
   }, []);
 
+  // A chart far down the page waits until the reader comes near it: its box keeps its size meanwhile,
+  // and its table of values is there for screen readers all along.
+  const near = useNearScreen(box);
   useDrawTurn(() => {
     const element = box.current;
     if (!element) return;
@@ -92,14 +97,26 @@ export function ChartArea({ children }: { children: (drawing: ChartDrawing) => R
       return false;
     }
     if (watchedBox) watchedBox.drawn = true;
-    setChartSize(watchedBox?.size ?? sizeOf(element));
-  });
+    const next = watchedBox?.size ?? sizeOf(element);
+    // Drawn already when keyboard focus reached it first.
+    setChartSize((current) => current ?? next);
+  }, near);
+
+  // The drawing is a stop of the keyboard's tab order: while it waits, a stand-in holds its place,
+  // and focus reaching the stand-in draws the chart at once and moves on to the drawing.
+  const drawForFocus = () => {
+    const element = box.current;
+    if (!element) return;
+    const watchedBox = watched.get(element);
+    if (watchedBox) watchedBox.drawn = true;
+    flushSync(() => setChartSize(watchedBox?.size ?? sizeOf(element)));
+    element.querySelector<HTMLElement | SVGElement>('[tabindex="0"]')?.focus();
+  };
 
   const engage = () => setInteractive(true);
 
   // Marked while it waits, so that whoever reads the page can tell the charts still to come. A box off
-  // the screen is not styled, laid out or painted until it comes near: the page's charts are committed
-  // one after the other while only the first screen's are drawn on it.
+  // the screen is not styled, laid out or painted until it comes near.
   return (
     <div
       ref={box}
@@ -112,6 +129,7 @@ export function ChartArea({ children }: { children: (drawing: ChartDrawing) => R
       {size && size.width > 0 && size.height > 0 ? (
         <div className="absolute inset-0">{children({ ...size, interactive })}</div>
       ) : null}
+      {drawn ? null : <span className="absolute" tabIndex={0} onFocus={drawForFocus} />}
     </div>
   );
 }

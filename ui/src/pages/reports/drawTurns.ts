@@ -30,11 +30,13 @@ function scheduleTurn(wait: (run: () => void) => unknown = (run) => window.setTi
 }
 
 /**
- * Waits for a turn of its own after mounting; `onTurn` runs in it. `onTurn` may answer false when it
- * cannot draw yet: it is asked again after the next frame, before the turns behind it.
+ * Waits for a turn of its own after mounting (or once `ready` turns true); `onTurn` runs in it. `onTurn`
+ * may answer false when it cannot draw yet: it is asked again after the next frame, before the turns
+ * behind it.
  */
-export function useDrawTurn(onTurn: Turn): void {
+export function useDrawTurn(onTurn: Turn, ready = true): void {
   useEffect(() => {
+    if (!ready) return;
     const take = () => onTurn();
     waiting.push(take);
     scheduleTurn();
@@ -42,8 +44,8 @@ export function useDrawTurn(onTurn: Turn): void {
       const index = waiting.indexOf(take);
       if (index >= 0) waiting.splice(index, 1);
     };
-    // The turn is asked once, at mount.
-  }, []);
+    // The turn is asked once, when ready.
+  }, [ready]);
 }
 
 /** False until the component's turn has come. */
