@@ -67,11 +67,18 @@ async function yearReport(page) {
   await page.getByRole('tab', { name: 'YEAR' }).click();
   const main = page.getByRole('main');
   await main.getByText('a,"Maths"').first().waitFor();
-  // The charts are drawn one after another: read the text once every chart box holds its chart.
+  // The charts are drawn one after another, those further down once the reader comes near them: bring
+  // each waiting one into view and read the text once every chart box holds its chart.
   await page.waitForFunction(
-    () =>
-      !document.querySelector('main [data-chart-waiting]') &&
-      [...document.querySelectorAll('main .recharts-responsive-container')].every((box) => box.querySelector('svg')),
+    () => {
+      const waiting = document.querySelector('main [data-chart-waiting]');
+      waiting?.scrollIntoView({ block: 'center' });
+      return (
+        !waiting && [...document.querySelectorAll('main .recharts-responsive-container')].every((box) => box.querySelector('svg'))
+      );
+    },
+    null,
+    { polling: 100 },
   );
   return main.innerText();
 }
