@@ -66,7 +66,7 @@ export function FocusTypeCard({ split }: { split: FocusTypeSplit }) {
     { key: 'manual', label: t('reports.focusType.manual'), color: colors.inkFaint, ...split.manual },
   ];
   return (
-    <section className="dw-card flex flex-col gap-3 p-4">
+    <section className="dw-card @container flex flex-col gap-3 p-4">
       <SectionHeading title={t('reports.focusTypeDistribution')} />
       <div className="flex h-4 w-full overflow-hidden" aria-hidden="true">
         {parts
@@ -75,9 +75,12 @@ export function FocusTypeCard({ split }: { split: FocusTypeSplit }) {
             <div key={part.key} title={`${part.label}: ${Math.round(part.share * 100)}%`} style={{ width: `${part.share * 100}%`, background: part.color }} />
           ))}
       </div>
-      <ul className="grid grid-cols-1 gap-2 text-sm sm:grid-cols-3">
+      {/* Three columns only where the card itself is wide enough for them (it stands half-width beside the
+          category chart on wide windows); a part that still does not fit wraps instead of running over
+          its neighbour. */}
+      <ul className="grid grid-cols-1 gap-2 text-sm @xl:grid-cols-3">
         {parts.map((part) => (
-          <li key={part.key} className="flex items-center gap-2">
+          <li key={part.key} className="flex flex-wrap content-start items-center gap-x-2 gap-y-0.5">
             <span aria-hidden="true" className="inline-block h-3 w-3" style={{ background: part.color }} />
             <span>{part.label}</span>
             <span className="font-mono">{formatMinutesLabel(part.minutes)}</span>
