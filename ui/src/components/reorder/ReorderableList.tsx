@@ -9,10 +9,11 @@ import {
 } from '@dnd-kit/core';
 import { CSS } from '@dnd-kit/utilities';
 import { memo, useCallback, useMemo, useState, type ReactNode } from 'react';
+import { containSlideEvents, SLIDE } from './slide';
 import { useDragAccessibility, useReorderSensors } from './dragSettings';
 import { ListDragStore } from './listDragStore';
 import type { HandleProps } from './ReorderHandle';
-import { useDraggedSlide, useListEntry } from './useListEntry';
+import { useListEntry } from './useListEntry';
 
 export interface ReorderMove {
   fromIndex: number;
@@ -100,6 +101,7 @@ export function ReorderableList<T extends { id: string }>({
   const { movedOver, ...accessibility } = useDragAccessibility({ nameOf, positionOf, ownTarget });
 
   const onDragStart = ({ active, activatorEvent }: DragStartEvent) => {
+    containSlideEvents();
     store.begin(
       items.map((item) => item.id),
       String(active.id),
@@ -139,8 +141,6 @@ export function ReorderableList<T extends { id: string }>({
   );
 }
 
-const NO_MOVE = { x: 0, y: 0 };
-
 type EntryRender = (isDragging: boolean, handleProps: HandleProps) => ReactNode;
 
 function ListEntry({
@@ -156,8 +156,9 @@ function ListEntry({
 }) {
   const { ref, handleProps, transform, isDragging } = useListEntry(id, store, disabled);
   // The dragged entry follows a pointer at once and slides on a keyboard step; the list moves the others.
-  useDraggedSlide(store, id, isDragging ? (transform ?? NO_MOVE) : null);
-  const style = isDragging ? { transform: CSS.Translate.toString(transform) } : undefined;
+  const style = isDragging
+    ? { transform: CSS.Translate.toString(transform), transition: store.byKeyboard ? SLIDE : undefined }
+    : undefined;
   return (
     <li
       ref={ref}

@@ -1,5 +1,5 @@
 import { closestSlot, slotShift, type Offset, type Slot, type SlotLayout } from './listSlots';
-import { slide, stopSlide, translate } from './slide';
+import { SLIDE } from './slide';
 
 /*
  * The drag state of one reorderable list (or of a board of them), outside React: which entry is
@@ -45,11 +45,6 @@ export class ListDragStore {
   setNode(id: string, node: HTMLElement | null) {
     if (node) this.nodes.set(id, node);
     else this.nodes.delete(id);
-  }
-
-  /** The element entry `id` is drawn in, if it is drawn. */
-  nodeOf(id: string): HTMLElement | undefined {
-    return this.nodes.get(id);
   }
 
   /** Keeps the list's own element: the toolkit's live region follows it. */
@@ -194,10 +189,9 @@ export class ListDragStore {
     const from = before?.shift ?? NO_SHIFT;
     const to = after?.shift ?? NO_SHIFT;
     if (from.x !== to.x || from.y !== to.y) {
-      node.style.transform = to.x || to.y ? translate(to) : '';
-      // At the drop the entries take their new places at once.
-      if (after) slide(node, from, to);
-      else stopSlide(node);
+      // At the drop the slide goes with the transform: the entries take their new places at once.
+      node.style.transition = after ? SLIDE : '';
+      node.style.transform = to.x || to.y ? `translate3d(${to.x}px, ${to.y}px, 0)` : '';
     }
     const over = after?.over ?? false;
     if ((before?.over ?? false) === over) return;

@@ -16,8 +16,9 @@ import { glyphClasses } from '../icons/Glyph';
 import { useDragAccessibility, useReorderSensors } from '../reorder/dragSettings';
 import { ListDragStore } from '../reorder/listDragStore';
 import { ReorderHandle, type HandleProps } from '../reorder/ReorderHandle';
+import { containSlideEvents, SLIDE } from '../reorder/slide';
 import { TaskActionsMenu } from '../reorder/TaskActionsMenu';
-import { useDraggedSlide, useListEntry } from '../reorder/useListEntry';
+import { useListEntry } from '../reorder/useListEntry';
 import { formatGoalMinutes } from '../settings/goalForm';
 import type { ActivityRowActions } from './activityRowTypes';
 import { CompletionBox } from './CompletionBox';
@@ -98,6 +99,7 @@ export function WeekGrid({ activities, activeId, today, focusedMinutes, goalMinu
   }, [overDay, store, movedOver]);
 
   const onDragStart = ({ active, activatorEvent }: DragStartEvent) => {
+    containSlideEvents();
     const groups = days.map(({ untimed }, index) => ({ ids: untimed.map((a) => a.id), area: `${DAY_AREA}${index + 1}` }));
     store.beginGroups(groups, String(active.id), activatorEvent instanceof KeyboardEvent);
     startSaid.current = String(active.id);
@@ -210,18 +212,19 @@ function DayDropArea({
 function DraggableCompactRow({ store, disabled, ...row }: CompactRowProps & { store: ListDragStore; disabled: boolean }) {
   const { ref, handleProps, transform, isDragging } = useListEntry(row.activity.id, store, disabled, 'sortable');
   const handle = useMemo(() => ({ handleProps, disabled }), [handleProps, disabled]);
-  // Over another day it goes back to its place (sliding there on a keyboard step).
-  const moved = isDragging && transform && store.overOwnListAt(transform) ? transform : null;
-  useDraggedSlide(store, row.activity.id, isDragging ? (moved ?? NO_MOVE) : null);
-  const style = isDragging ? { transform: moved ? CSS.Translate.toString(moved) : undefined, opacity: 0.4 } : undefined;
+  const style = isDragging
+    ? {
+        transform: transform && store.overOwnListAt(transform) ? CSS.Translate.toString(transform) : undefined,
+        transition: store.byKeyboard ? SLIDE : undefined,
+        opacity: 0.4,
+      }
+    : undefined;
   return (
     <li ref={ref} className="relative" style={style}>
       <CompactRow {...row} handle={handle} />
     </li>
   );
 }
-
-const NO_MOVE = { x: 0, y: 0 };
 
 type CompactRowProps = ActivityRowActions & {
   activity: WeeklyActivity;
