@@ -31,19 +31,15 @@ export function closestSlot(slots: readonly Slot[], from: number, delta: Offset)
   if (!origin) return -1;
   const x = origin.left + delta.x + origin.width / 2;
   const y = origin.top + delta.y + origin.height / 2;
-  // Squared distances order the slots as the distances do, without a square root per slot.
   let best = -1;
   let bestDistance = Infinity;
-  for (let index = 0; index < slots.length; index += 1) {
-    const slot = slots[index]!;
-    const dx = slot.left + slot.width / 2 - x;
-    const dy = slot.top + slot.height / 2 - y;
-    const distance = dx * dx + dy * dy;
+  slots.forEach((slot, index) => {
+    const distance = Math.hypot(slot.left + slot.width / 2 - x, slot.top + slot.height / 2 - y);
     if (distance < bestDistance) {
       best = index;
       bestDistance = distance;
     }
-  }
+  });
   return best;
 }
 
@@ -83,8 +79,7 @@ function cornerDistance(a: Slot, b: Slot): number {
   const dy = b.top - a.top;
   const dw = b.width - a.width;
   const dh = b.height - a.height;
-  const length = (x: number, y: number) => Math.sqrt(x * x + y * y);
-  return (length(dx, dy) + length(dx + dw, dy) + length(dx, dy + dh) + length(dx + dw, dy + dh)) / 4;
+  return (Math.hypot(dx, dy) + Math.hypot(dx + dw, dy) + Math.hypot(dx, dy + dh) + Math.hypot(dx + dw, dy + dh)) / 4;
 }
 
 /**
@@ -101,32 +96,20 @@ export function keyboardTarget(
   const origin = slots[from];
   if (!origin) return null;
   const at = moved(origin, delta);
-  // The nearest two ahead, the earlier slot first on a tie (distances to a ten-thousandth of a pixel).
-  let nearest = -1;
-  let nearestDistance = Infinity;
-  let second = -1;
-  let secondDistance = Infinity;
-  for (let index = 0; index < slots.length; index += 1) {
-    const slot = slots[index]!;
-    const ahead =
-      (direction === 'down' && at.top < slot.top) ||
-      (direction === 'up' && at.top > slot.top) ||
-      (direction === 'left' && at.left > slot.left) ||
-      (direction === 'right' && at.left < slot.left);
-    if (!ahead) continue;
-    const distance = Math.round(cornerDistance(at, slot) * 10_000) / 10_000;
-    if (distance < nearestDistance) {
-      second = nearest;
-      secondDistance = nearestDistance;
-      nearest = index;
-      nearestDistance = distance;
-    } else if (distance < secondDistance) {
-      second = index;
-      secondDistance = distance;
-    }
-  }
-  if (nearest === target && second >= 0) return second;
-  return nearest >= 0 ? nearest : null;
+  const ahead = slots
+    .map((slot, index) => ({ slot, index }))
+    .filter(
+      ({ slot }) =>
+        (direction === 'down' && at.top < slot.top) ||
+        (direction === 'up' && at.top > slot.top) ||
+        (direction === 'left' && at.left > slot.left) ||
+        (direction === 'right' && at.left < slot.left),
+    )
+    .map(({ slot, index }) => ({ index, distance: Number(cornerDistance(at, slot).toFixed(4)) }))
+    .sort((a, b) => a.distance - b.distance);
+  let next = ahead[0]?.index;
+  if (next === target && ahead.length > 1) next = ahead[1]!.index;
+  return next ?? null;
 }
 
 /**
