@@ -13,8 +13,12 @@ const SAMPLE: ChartBucket[] = ['1', '2', '3', '4', '5', '6', '7'].map((label, in
   isRestDay: index === 6,
 }));
 
+// Wide enough for every label to show, as on the page: a narrower chart would take the toolkit's
+// measured label thinning, code the page's charts do not run.
+const WIDTH = 480;
+
 /**
- * One small chart drawn out of sight, in a turn of its own while the rows load, and taken away in the
+ * One chart drawn out of sight, in a turn of its own while the rows load, and taken away in the
  * next one. The page's first real chart otherwise pays for the toolkit's code running for the first time
  * (tens of milliseconds more than any later chart), right after the rows' arrival, when the page waits
  * for it.
@@ -26,7 +30,7 @@ export function ChartWarmUp() {
   if (stage !== 'drawn') return null;
   return (
     <div aria-hidden="true" className="pointer-events-none invisible fixed left-0 top-0 h-0 w-0 overflow-hidden">
-      <FocusBars buckets={SAMPLE} goalLine width={160} height={120} interactive={false} />
+      <FocusBars buckets={SAMPLE} goalLine width={WIDTH} height={240} interactive={false} />
     </div>
   );
 }
