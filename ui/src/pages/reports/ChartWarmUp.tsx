@@ -17,6 +17,10 @@ const SAMPLE: ChartBucket[] = ['1', '2', '3', '4', '5', '6', '7'].map((label, in
 // measured label thinning, code the page's charts do not run.
 const WIDTH = 480;
 
+// Once per run of the app: when the page is opened again, or loads another period's rows, the code
+// has run already.
+let warmedUp = false;
+
 /**
  * One chart drawn out of sight, in a turn of its own while the rows load, and taken away in the
  * next one. The page's first real chart otherwise pays for the toolkit's code running for the first time
@@ -24,8 +28,11 @@ const WIDTH = 480;
  * for it.
  */
 export function ChartWarmUp() {
-  const [stage, setStage] = useState<'waiting' | 'drawn' | 'done'>('waiting');
-  useDrawTurn(() => setStage('drawn'));
+  const [stage, setStage] = useState<'waiting' | 'drawn' | 'done'>(() => (warmedUp ? 'done' : 'waiting'));
+  useDrawTurn(() => {
+    warmedUp = true;
+    setStage('drawn');
+  }, stage === 'waiting');
   useDrawTurn(() => setStage('done'), stage === 'drawn');
   if (stage !== 'drawn') return null;
   return (
