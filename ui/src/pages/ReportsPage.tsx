@@ -12,7 +12,6 @@ import { addPageFragment } from '../i18n/dictionaries';
 import { fragment as reportTexts } from '../i18n/fragments/reports';
 import { useLabelLists } from '../i18n/labelLists';
 import { CategoryBreakdownCard, FocusTypeCard } from './reports/CategoryCards';
-import { ChartWarmUp } from './reports/ChartWarmUp';
 import { FocusBarChart } from './reports/FocusBarChart';
 import { FocusHeatmap } from './reports/FocusHeatmap';
 import { GoalChartCard } from './reports/GoalChartCard';
@@ -214,10 +213,6 @@ export default function ReportsPage() {
       )}
       {shown ? <FocusHeatmap columns={shown.heatmap} /> : <Placeholder height={160} />}
       {shown ? <SessionLog sessions={shownSessions} onDelete={deleteSession} /> : <Placeholder height={200} />}
-
-      {/* While the rows load, the charts' code runs once out of sight: the first chart drawn after their
-          arrival then costs what any later one does. */}
-      {loading ? <ChartWarmUp /> : null}
 
       {logOpen ? <LogSessionDialog onSave={addManualSession} onClose={() => setLogOpen(false)} /> : null}
       {insightsOpen && user ? (

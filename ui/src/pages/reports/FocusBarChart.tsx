@@ -4,7 +4,7 @@ import type { ChartBucket } from '../../data/reports/chartBuckets';
 import { formatHoursLabel, formatMinutesLabel } from '../../i18n/durationLabels';
 import { useChartColors } from './chartColors';
 import { ChartDataTable } from './ChartDataTable';
-import { ChartArea, type ChartDrawing } from './ChartArea';
+import { ChartArea } from './ChartArea';
 import { axisTick, CHART_FONT, NO_GRID_POINTS } from './axisTick';
 import { labelInterval } from './labelInterval';
 import { wholeValueTicks } from './valueTicks';
@@ -32,10 +32,8 @@ export interface FocusBarChartProps {
   labelEvery?: number;
 }
 
-export type FocusBarsProps = Pick<FocusBarChartProps, 'buckets' | 'goalLine' | 'highlight' | 'labelEvery'> & ChartDrawing;
-
-/** The drawing of a focus bar chart at a given size, without its box or its table of values. */
-export function FocusBars({ buckets, goalLine = false, highlight, labelEvery, width, height, interactive }: FocusBarsProps) {
+/** The reports' bar chart of minutes per bucket, the current one highlighted. */
+export function FocusBarChart({ buckets, caption, goalLine = false, highlight, minWidth, labelEvery }: FocusBarChartProps) {
   const t = useTranslation();
   const colors = useChartColors();
   const highlighted = highlight ?? buckets.findIndex((bucket) => bucket.isCurrent);
@@ -45,88 +43,81 @@ export function FocusBars({ buckets, goalLine = false, highlight, labelEvery, wi
   const yTicks = wholeValueTicks(ceiling);
   const tick = axisTick(colors.inkFaint);
   return (
-    <ComposedChart width={width} height={height} data={data} margin={MARGIN} barCategoryGap="15%">
-      <CartesianGrid strokeDasharray="3 3" stroke={colors.gridLine} vertical={false} verticalCoordinatesGenerator={NO_GRID_POINTS} />
-      <XAxis
-        dataKey="label"
-        tick={tick}
-        interval={
-          labelEvery
-            ? labelEvery - 1
-            : labelInterval(
-                data.map((bucket) => bucket.label),
-                width - MARGIN.left - MARGIN.right - Y_AXIS_WIDTH,
-              )
-        }
-        minTickGap={30}
-        tickFormatter={(value: string, index: number) =>
-          labelEvery && index % labelEvery !== 0 && index !== lastIndex ? '' : value
-        }
-        stroke={colors.line}
-      />
-      <YAxis
-        domain={[0, ceiling]}
-        ticks={yTicks}
-        niceTicks="none"
-        allowDecimals={false}
-        tickFormatter={(value: number) => formatHoursLabel(value)}
-        tick={tick}
-        interval={0}
-        stroke={colors.line}
-        width={Y_AXIS_WIDTH}
-      />
-      {interactive ? (
-        <Tooltip
-          cursor={{ fill: colors.cursorFill }}
-          content={({ active, payload }) => {
-            const bucket = active ? (payload?.[0]?.payload as ChartBucket | undefined) : undefined;
-            if (!bucket) return null;
-            return (
-              <div className="dw-popover px-3 py-2" style={CHART_FONT}>
-                <div>{bucket.label}</div>
-                <div>
-                  {bucket.minutes >= 60 ? `${formatHoursLabel(bucket.minutes)} · ` : ''}
-                  {`${Math.round(bucket.minutes)}m ${t('reports.focusedSuffix')}`}
-                </div>
-                {bucket.isRestDay ? <div>{t('reports.restDay')}</div> : null}
-              </div>
-            );
-          }}
-        />
-      ) : null}
-      <Bar dataKey="minutes" maxBarSize={28} isAnimationActive={false}>
-        {data.map((bucket) => (
-          <Cell
-            key={bucket.date + bucket.label}
-            fill={
-              bucket.index === highlighted ? colors.accent : bucket.isRestDay ? colors.inkFaint : colors.ink
-            }
-            fillOpacity={bucket.index !== highlighted && bucket.isRestDay ? 0.35 : 1}
-          />
-        ))}
-      </Bar>
-      {goalLine ? (
-        <Line
-          dataKey="goalMinutes"
-          stroke={colors.inkFaint}
-          strokeDasharray="4 4"
-          dot={{ r: 2 }}
-          isAnimationActive={false}
-        />
-      ) : null}
-    </ComposedChart>
-  );
-}
-
-/** The reports' bar chart of minutes per bucket, the current one highlighted. */
-export function FocusBarChart({ buckets, caption, goalLine = false, highlight, minWidth, labelEvery }: FocusBarChartProps) {
-  return (
     <div>
       <div className="dw-report-scroll-clip overflow-x-auto" aria-hidden="true">
         <div style={{ minWidth, height: 240 }}>
           <ChartArea>
-            {(drawing) => (
-              <FocusBars buckets={buckets} goalLine={goalLine} highlight={highlight} labelEvery={labelEvery} {...drawing} />
+            {({ width, height, interactive }) => (
+              <ComposedChart width={width} height={height} data={data} margin={MARGIN} barCategoryGap="15%">
+                <CartesianGrid strokeDasharray="3 3" stroke={colors.gridLine} vertical={false} verticalCoordinatesGenerator={NO_GRID_POINTS} />
+                <XAxis
+                  dataKey="label"
+                  tick={tick}
+                  interval={
+                    labelEvery
+                      ? labelEvery - 1
+                      : labelInterval(
+                          data.map((bucket) => bucket.label),
+                          width - MARGIN.left - MARGIN.right - Y_AXIS_WIDTH,
+                        )
+                  }
+                  minTickGap={30}
+                  tickFormatter={(value: string, index: number) =>
+                    labelEvery && index % labelEvery !== 0 && index !== lastIndex ? '' : value
+                  }
+                  stroke={colors.line}
+                />
+                <YAxis
+                  domain={[0, ceiling]}
+                  ticks={yTicks}
+                  niceTicks="none"
+                  allowDecimals={false}
+                  tickFormatter={(value: number) => formatHoursLabel(value)}
+                  tick={tick}
+                  interval={0}
+                  stroke={colors.line}
+                  width={Y_AXIS_WIDTH}
+                />
+                {interactive ? (
+                  <Tooltip
+                    cursor={{ fill: colors.cursorFill }}
+                    content={({ active, payload }) => {
+                      const bucket = active ? (payload?.[0]?.payload as ChartBucket | undefined) : undefined;
+                      if (!bucket) return null;
+                      return (
+                        <div className="dw-popover px-3 py-2" style={CHART_FONT}>
+                          <div>{bucket.label}</div>
+                          <div>
+                            {bucket.minutes >= 60 ? `${formatHoursLabel(bucket.minutes)} · ` : ''}
+                            {`${Math.round(bucket.minutes)}m ${t('reports.focusedSuffix')}`}
+                          </div>
+                          {bucket.isRestDay ? <div>{t('reports.restDay')}</div> : null}
+                        </div>
+                      );
+                    }}
+                  />
+                ) : null}
+                <Bar dataKey="minutes" maxBarSize={28} isAnimationActive={false}>
+                  {data.map((bucket) => (
+                    <Cell
+                      key={bucket.date + bucket.label}
+                      fill={
+                        bucket.index === highlighted ? colors.accent : bucket.isRestDay ? colors.inkFaint : colors.ink
+                      }
+                      fillOpacity={bucket.index !== highlighted && bucket.isRestDay ? 0.35 : 1}
+                    />
+                  ))}
+                </Bar>
+                {goalLine ? (
+                  <Line
+                    dataKey="goalMinutes"
+                    stroke={colors.inkFaint}
+                    strokeDasharray="4 4"
+                    dot={{ r: 2 }}
+                    isAnimationActive={false}
+                  />
+                ) : null}
+              </ComposedChart>
             )}
           </ChartArea>
         </div>
