@@ -4,6 +4,8 @@
 
 export const BREAKDOWN_CATEGORIES = ['toplevel', 'devtools.timeline', 'loading', 'netlog'];
 const MIN_TASK_MS = 2;
+// BREAKDOWN_BEFORE=ms also prints the tasks that long before the arrival (what runs while the rows load).
+const BEFORE_MS = Number(process.env.BREAKDOWN_BEFORE ?? 0);
 const RENDER_PARTS = ['Layout', 'UpdateLayoutTree', 'Paint', 'PrePaint'];
 
 /** The trace instant (µs) at which the last session-rows response finished, and the page's process. */
@@ -75,12 +77,13 @@ export function printTaskBreakdown(trace, profile, settledAt = null) {
   const tasks = events.filter((e) => {
     if (!(e.name === 'RunTask' || e.name === 'ThreadControllerImpl::RunTask') || e.ts < openUntil) return false;
     openUntil = e.ts + e.dur;
-    return e.ts + e.dur > arrival && e.dur / 1000 >= MIN_TASK_MS;
+    return e.ts + e.dur > arrival - BEFORE_MS * 1000 && e.dur / 1000 >= MIN_TASK_MS;
   });
   // The thread's own clock (time the main thread ran, not time it waited for the two shared cores).
   const threadMs = (list) => list.reduce((sum, task) => sum + (task.tdur ?? task.dur), 0) / 1000;
-  const settledBy = (until) => tasks.filter((task) => task.ts < until);
-  console.log(`  tasks of ${MIN_TASK_MS} ms or more after the rows arrived (start after arrival, length):`);
+  const settledBy = (until) => tasks.filter((task) => task.ts < until && task.ts + task.dur > arrival);
+  const since = BEFORE_MS ? `${BEFORE_MS} ms before` : 'after';
+  console.log(`  tasks of ${MIN_TASK_MS} ms or more from ${since} the rows arrived (start after arrival, length):`);
   for (const task of tasks) {
     const end = task.ts + task.dur;
     const inside = events.filter((e) => e.ts >= task.ts && e.ts < end);
