@@ -40,7 +40,7 @@ export function FloatingTimerContent({ onClose }: { onClose: () => void }) {
     [status, categoryName, t],
   );
   const timer = timerAt(status, source.getClock());
-  const summary = summaryAt(source.getClock());
+  const summary = summarizeTimer(timer, categoryName, t);
   const clockText = useRef<HTMLSpanElement>(null);
   const write = useCallback(
     (clock: EngineClock) => {

@@ -64,6 +64,13 @@ function unwatch(element: HTMLElement) {
 
 const sameSize = (a: ChartSize, b: ChartSize) => a.width === b.width && a.height === b.height;
 
+/** Notes the box as drawn (the observer redraws it from now on) and answers the size to draw it at. */
+function drawnSize(element: HTMLElement): ChartSize {
+  const watchedBox = watched.get(element);
+  if (watchedBox) watchedBox.drawn = true;
+  return watchedBox?.size ?? sizeOf(element);
+}
+
 /** The box a chart fills, drawn at the box's size when its turn comes; the box keeps its size meanwhile. */
 export function ChartArea({ children }: { children: (drawing: ChartDrawing) => ReactElement }) {
   const box = useRef<HTMLDivElement>(null);
@@ -96,8 +103,7 @@ export function ChartArea({ children }: { children: (drawing: ChartDrawing) => R
       waitedForLayout.current = true;
       return false;
     }
-    if (watchedBox) watchedBox.drawn = true;
-    const next = watchedBox?.size ?? sizeOf(element);
+    const next = drawnSize(element);
     // Drawn already when keyboard focus reached it first.
     setChartSize((current) => current ?? next);
   }, near);
@@ -107,9 +113,7 @@ export function ChartArea({ children }: { children: (drawing: ChartDrawing) => R
   const drawForFocus = () => {
     const element = box.current;
     if (!element) return;
-    const watchedBox = watched.get(element);
-    if (watchedBox) watchedBox.drawn = true;
-    flushSync(() => setChartSize(watchedBox?.size ?? sizeOf(element)));
+    flushSync(() => setChartSize(drawnSize(element)));
     element.querySelector<HTMLElement | SVGElement>('[tabindex="0"]')?.focus();
   };
 
