@@ -106,7 +106,7 @@ describe('study cycles', () => {
     // Closing keeps the place: three of four steps done, and the sequence cannot be reordered meanwhile.
     await player.getByRole('button', { name: 'Close' }).click();
     assert.equal(await page.getByTestId('cycle-progress').innerText(), 'In progress · 3/4');
-    assert.equal(await card.getByRole('button', { name: 'Reorder subject or step — Physics' }).isDisabled(), true);
+    assert.equal(await card.getByRole('button', { name: 'Reorder subject or step — Physics' }).getAttribute('aria-disabled'), 'true');
     await card.getByText('Finish or exit the active cycle before changing its sequence.').waitFor();
   });
 

@@ -89,6 +89,9 @@ describe('weekly routine', () => {
 
     const order = await storedOrder(email, 'Review');
     assert.deepEqual(order, ['Review', 'Read', 'Write']);
+    // The keyboard stays on the handle through the save: a further Space lifts the row again and does
+    // not reach its other controls (its completion box).
+    assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('title')), 'Reorder activity — Review');
 
     await page.reload();
     const titles = page.locator('[data-activity-id]');

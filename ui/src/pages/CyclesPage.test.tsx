@@ -67,12 +67,12 @@ describe('study cycles page', () => {
     expect(within(exam).getByText('In progress · 2/3')).toBeInTheDocument();
     expect(within(exam).getByRole('progressbar', { name: 'Cycle progress' })).toHaveAttribute('aria-valuenow', '67');
     expect(within(exam).getByRole('button', { name: '[ Continue ]' })).toBeInTheDocument();
-    expect(within(exam).getByRole('button', { name: 'Reorder subject or step — Three' })).toBeDisabled();
+    expect(within(exam).getByRole('button', { name: 'Reorder subject or step — Three' })).toHaveAttribute('aria-disabled', 'true');
     expect(within(exam).getByText('Finish or exit the active cycle before changing its sequence.')).toBeInTheDocument();
     expect(within(exam).getByRole('button', { name: 'Start — Three' }).closest('[data-step-state]')).toHaveAttribute('data-step-state', 'active');
 
     expect(within(reading).getByRole('button', { name: '[ Start ]' })).toBeInTheDocument();
-    expect(within(reading).getByRole('button', { name: 'Reorder subject or step — Rest' })).toBeEnabled();
+    expect(within(reading).getByRole('button', { name: 'Reorder subject or step — Rest' })).not.toHaveAttribute('aria-disabled');
     expect(within(reading).queryByText('Finish or exit the active cycle before changing its sequence.')).toBeNull();
   });
 

@@ -27,6 +27,10 @@ function beyondButton({ role, tabIndex, 'aria-disabled': ariaDisabled, ...wiring
 /**
  * The grip button that starts a drag (pointer, touch or keyboard). Its title is also its accessible name
  * (its only content is a hidden glyph), so it has no aria-label beside it.
+ *
+ * A disabled handle says so with `aria-disabled` and stays focusable: a list disables its handles while a
+ * dropped move is saved, and a handle that took the `disabled` attribute would lose the keyboard focus
+ * in the middle of the drop (the toolkit would then hand it to the row's first control, its checkbox).
  */
 export function ReorderHandle({ label, handleProps, disabled = false, className = '' }: ReorderHandleProps) {
   const { ref, onClick, ...wiring } = handleProps ?? {};
@@ -34,9 +38,8 @@ export function ReorderHandle({ label, handleProps, disabled = false, className 
     <button
       type="button"
       ref={ref}
-      {...(disabled ? {} : beyondButton(wiring))}
+      {...(disabled ? { 'aria-disabled': true } : beyondButton(wiring))}
       title={label}
-      disabled={disabled}
       data-reorder-handle=""
       className={`dw-reorder-handle ${glyphClasses('grip', 16)} ${className}`}
       onClick={(event) => {

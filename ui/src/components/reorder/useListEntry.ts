@@ -22,7 +22,8 @@ export function useListEntry(id: string, store: ListDragStore, disabled: boolean
     [setNodeRef, store, id],
   );
   const handleProps = useMemo<HandleProps>(
-    () => (disabled ? {} : { ...draggable.attributes, ...listeners, ref: setActivatorNodeRef }),
+    // A disabled row keeps its handle as the activator, where focus returns after a keyboard drop.
+    () => (disabled ? { ref: setActivatorNodeRef } : { ...draggable.attributes, ...listeners, ref: setActivatorNodeRef }),
     [disabled, draggable.attributes, listeners, setActivatorNodeRef],
   );
   return { ref, handleProps, transform: draggable.transform, isDragging: draggable.isDragging };
