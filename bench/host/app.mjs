@@ -10,7 +10,7 @@
 // binaries (the run script sets them). Prints figures; exits 0 unless a step of the drive fails.
 
 import { execFile, spawn } from 'node:child_process';
-import { readdirSync, readFileSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
@@ -27,6 +27,8 @@ const SECONDS = Number(process.env.BENCH_CPU_SECONDS ?? 60);
 const WARM_UP_S = Number(process.env.BENCH_CPU_WARMUP ?? 20);
 const SOAK_MINUTES = Number(process.env.BENCH_SOAK_MINUTES ?? 0);
 const SOAK_EVERY_MINUTES = Number(process.env.BENCH_SOAK_EVERY ?? 5);
+/** BENCH_SMAPS=DIR keeps each process's `smaps` at the timer-screen measurement (where the memory goes). */
+const SMAPS_DIR = process.env.BENCH_SMAPS ?? '';
 const TICKS_PER_SECOND = 100; // USER_HZ on Linux
 const WEBKIT_ENV = { WEBKIT_DISABLE_DMABUF_RENDERER: '1' };
 /** BENCH_APP_ENV="NAME=value ..." adds variables to the app's environment only (to try engine settings). */
@@ -121,6 +123,19 @@ async function measureCpu(programs, seconds) {
   return result;
 }
 
+function keepSmaps(programs) {
+  mkdirSync(SMAPS_DIR, { recursive: true });
+  for (const [program, pid] of Object.entries(programs)) {
+    processTree(pid).forEach((p, index) => {
+      try {
+        writeFileSync(join(SMAPS_DIR, `${program}-${kindOf(p.name, index)}-${p.pid}.smaps`), readFileSync(`/proc/${p.pid}/smaps`));
+      } catch {
+        // gone meanwhile
+      }
+    });
+  }
+}
+
 /** PSS in MiB of a program's processes: all together, and by kind ("main 45.1, web 98.0, ..."). */
 function pssOf(pid) {
   const byKind = {};
@@ -209,7 +224,7 @@ async function main() {
 
     await host.mainWindow();
     await sleep(10_000); // the sign-in screen settles
-    const signInPss = { bare: pssOf(bare.pid), app: pssOf(host.pid) };
+    const signInPss = { bare: pssOf(bare.pid), ticking: pssOf(ticking.pid), app: pssOf(host.pid) };
     await steps.signIn(user);
     await steps.openTimer();
     await steps.startFocus();
@@ -234,17 +249,20 @@ async function main() {
     const profile = profileApp(host.pid, SECONDS);
     const timerCpu = await measureCpu(programs, SECONDS);
     await profile;
-    const timerPss = { bare: pssOf(bare.pid), app: pssOf(host.pid) };
+    const timerPss = { bare: pssOf(bare.pid), ticking: pssOf(ticking.pid), app: pssOf(host.pid) };
+    if (SMAPS_DIR) keepSmaps({ bare: bare.pid, ticking: ticking.pid, app: host.pid });
 
     console.log(`the real app (signed in, Pomodoro running) against a bare WebKitGTK window, side by side`);
     console.log(`CPU over ${SECONDS} s after ${WARM_UP_S} s, % of one core${''.padEnd(6)}     bare  ticking      app   target app/ticking`);
     printCpu('timer screen, chrome faded, no mini timer', timerCpu, '0.50');
     printCpu('main window closed to the tray, mini timer shown', hiddenCpu, '0.30');
-    console.log(`PSS of all processes (MiB)${''.padEnd(16)}     bare      app    ratio   target`);
+    // The ticking window is the memory floor of a page that runs a script at all (three programs share
+    // the libraries' pages, so each figure is lower than with two).
+    console.log(`PSS of all processes (MiB)${''.padEnd(16)}     bare  ticking      app    ratio   target`);
     const ratio = (pss) => (pss.app.all / pss.bare.all).toFixed(2).padStart(9);
     const pssRow = (title, pss, target = '') => {
-      console.log(`  ${title.padEnd(40)}${f1(pss.bare.all)}${f1(pss.app.all)}${ratio(pss)}${target.padStart(9)}`);
-      console.log(`    bare: ${pss.bare.detail}; app: ${pss.app.detail}`);
+      console.log(`  ${title.padEnd(40)}${f1(pss.bare.all)}${f1(pss.ticking.all)}${f1(pss.app.all)}${ratio(pss)}${target.padStart(9)}`);
+      console.log(`    bare: ${pss.bare.detail}; ticking: ${pss.ticking.detail}; app: ${pss.app.detail}`);
     };
     pssRow('sign-in screen', signInPss);
     pssRow('timer screen, Pomodoro running', timerPss, '1.15');
