@@ -70,7 +70,7 @@ describe('ReorderableList', () => {
     await press('ArrowDown');
     expect(spoken()).toContain('Read is over position 3.');
     const slid = [...document.querySelectorAll('li')].map((entry) => entry.style.transform);
-    expect(slid.slice(1)).toEqual(['translate3d(0px, -50px, 0)', 'translate3d(0px, -50px, 0)']);
+    expect(slid).toEqual(['translate3d(0px, 100px, 0)', 'translate3d(0px, -50px, 0)', 'translate3d(0px, -50px, 0)']);
     await press('Space');
 
     expect(spoken()).toContain('Read dropped at position 3.');

@@ -12,6 +12,7 @@ import { memo, useCallback, useMemo, useState, type ReactNode } from 'react';
 import { containSlideEvents, SLIDE } from './slide';
 import { useDragAccessibility, useReorderSensors } from './dragSettings';
 import { ListDragStore } from './listDragStore';
+import { listDragMeasuring } from './ListKeyboardSensor';
 import type { HandleProps } from './ReorderHandle';
 import { useListEntry } from './useListEntry';
 
@@ -98,7 +99,9 @@ export function ReorderableList<T extends { id: string }>({
     [items],
   );
   const ownTarget = useMemo(() => ({ current: () => store.targetId }), [store]);
+  const measuring = useMemo(() => listDragMeasuring(store), [store]);
   const { movedOver, ...accessibility } = useDragAccessibility({ nameOf, positionOf, ownTarget });
+  store.onNewTarget = (id, over) => store.announce(movedOver(id, over));
 
   const onDragStart = ({ active, activatorEvent }: DragStartEvent) => {
     containSlideEvents();
@@ -108,10 +111,9 @@ export function ReorderableList<T extends { id: string }>({
       activatorEvent instanceof KeyboardEvent,
     );
   };
-  const onDragMove = ({ active, delta }: DragMoveEvent) => {
-    store.move(delta);
-    const over = store.takeNewTarget();
-    if (over !== null) store.announce(movedOver(active.id, over));
+  // A keyboard drag's steps come from its own sensor, not through the toolkit.
+  const onDragMove = ({ delta }: DragMoveEvent) => {
+    if (!store.byKeyboard) store.follow(delta);
   };
   const onDragEnd = ({ active }: DragEndEvent) => {
     store.end();
@@ -124,6 +126,7 @@ export function ReorderableList<T extends { id: string }>({
       sensors={sensors}
       collisionDetection={NO_COLLISIONS}
       modifiers={modifiers}
+      measuring={measuring}
       accessibility={accessibility}
       onDragStart={onDragStart}
       onDragMove={onDragMove}
