@@ -68,8 +68,9 @@ export function reorderedItems<T extends { id: string }>(
  * Each entry is a draggable of the toolkit (its sensors, activation and announcements), but the list
  * itself measures its entries when a drag starts and works out from the drag's movement which one the
  * dragged entry is over. The toolkit's sortable entries all draw again whenever that target changes;
- * here a step draws again only the dragged entry, and the list writes the slides of the one or two
- * entries whose slide changes straight on their elements.
+ * here a pointer's step draws again only the dragged entry, a keyboard step (the list's own sensor)
+ * draws nothing, and the list writes the slides of the one or two entries whose slide changes straight
+ * on their elements.
  */
 export function ReorderableList<T extends { id: string }>({
   items,
@@ -175,7 +176,7 @@ function ListEntry({
 }
 
 /**
- * The dragged entry hears each step of a drag, but only its frame moves: its content is drawn again only
+ * The dragged entry hears each step of a pointer's drag, but only its frame moves: its content is drawn again only
  * when the entry itself changes (its item, its dragging state or its handle).
  */
 const EntryContent = memo(function EntryContent({

@@ -5,8 +5,9 @@ import { SLIDE } from './slide';
  * The drag state of one reorderable list (or of a board of them), outside React: which entry is
  * dragged, which one it is over, and how far it has moved. A step writes the slide and the target mark of
  * just the entries whose part changed, straight on their elements: no render of the list or of its
- * entries. The dragged entry's own transform is React's (it follows the toolkit's drag); the others'
- * transforms and marks are the store's, and only while a drag is on.
+ * entries. The dragged entry's own transform is React's under a pointer (it follows the toolkit's drag)
+ * and the store's on a keyboard step (`stepTo`); the others' transforms and marks are the store's, and
+ * only while a drag is on.
  */
 
 const IDLE = '';
