@@ -103,7 +103,7 @@ describe('weekly routine', () => {
     );
   });
 
-  test('a keyboard drag down a long day scrolls the page along, keeping the row in the window', async () => {
+  test('a keyboard drag down a long day scrolls the page along, keeping the row in the window; a wheel moves the rows under it', async () => {
     const { page, email } = await signedUpPage(app);
     const titles = Array.from({ length: 30 }, (_, index) => `Step ${index}`);
     await seedActivities(email, titles);
@@ -135,10 +135,19 @@ describe('weekly routine', () => {
     });
     assert.ok(shown.scrolled > 0, 'the page scrolled');
     assert.ok(shown.top >= 0 && shown.bottom <= shown.height, `the row is in the window: ${JSON.stringify(shown)}`);
+
+    // Scrolled back by the wheel, the row keeps its place in the window and the rows pass under it.
+    await page.mouse.move(400, shown.height / 2);
+    await page.mouse.wheel(0, -140);
+    await page.waitForFunction((y) => window.scrollY === y, shown.scrolled - 140);
+    await said('Step 0 is over position 19.');
+    await page.waitForFunction(() => document.getAnimations().length === 0);
+    const top = await page.evaluate(() => document.querySelector('li[data-dragging="true"]').getBoundingClientRect().top);
+    assert.ok(Math.abs(top - shown.top) < 1, `the row stayed at ${shown.top}: ${top}`);
     await page.keyboard.press('Space');
 
     const order = await storedOrder(email, 'Step 1');
-    assert.deepEqual(order, [...titles.slice(1, 21), 'Step 0', ...titles.slice(21)]);
+    assert.deepEqual(order, [...titles.slice(1, 19), 'Step 0', ...titles.slice(19)]);
   });
 
   test('an activity dragged with the mouse is stored in its new place, inside its day and on another day', async () => {

@@ -38,6 +38,8 @@ export class ListKeyboardSensor implements SensorInstance {
   private readonly store: ListDragStore | null;
   private ancestors: Element[] = [];
   private scrollAtStart: Offset[] = [];
+  /** The scrolling since the start that the dragged entry's movement already counts. */
+  private scrollCounted: Offset = { x: 0, y: 0 };
   private timer: ReturnType<typeof setTimeout> | undefined;
 
   constructor(private readonly props: SensorProps<KeyboardSensorOptions>) {
@@ -47,6 +49,7 @@ export class ListKeyboardSensor implements SensorInstance {
     props.onStart({ x: 0, y: 0 });
     this.ancestors = node ? getScrollableAncestors(node) : [];
     this.scrollAtStart = this.ancestors.map(scrollOffset);
+    for (const target of this.scrollTargets()) target.addEventListener('scroll', this.scrolled, { passive: true });
     window.addEventListener('resize', this.cancel);
     window.addEventListener('visibilitychange', this.cancel);
     // The key that lifted the entry is still on its way up the page: listen from the next task on.
@@ -64,7 +67,22 @@ export class ListKeyboardSensor implements SensorInstance {
     const delta = keyboardStep(store, direction);
     if (!delta) return;
     this.scrollFor(store, delta, event.code);
+    this.scrollCounted = this.scrollSinceStart();
     store.stepTo(delta);
+  };
+
+  /**
+   * Any other scrolling (a wheel, a scroll bar) leaves the dragged entry where it is on screen, as the
+   * toolkit's drag does: the list moves under it, and so does its target.
+   */
+  private readonly scrolled = () => {
+    const store = this.store;
+    if (!store?.active) return;
+    const now = this.scrollSinceStart();
+    const counted = this.scrollCounted;
+    if (now.x === counted.x && now.y === counted.y) return;
+    this.scrollCounted = now;
+    store.stepTo({ x: store.delta.x + now.x - counted.x, y: store.delta.y + now.y - counted.y });
   };
 
   private readonly cancel = (event: Event) => this.finish(event, this.props.onCancel);
@@ -75,7 +93,25 @@ export class ListKeyboardSensor implements SensorInstance {
     document.removeEventListener('keydown', this.keyDown);
     window.removeEventListener('resize', this.cancel);
     window.removeEventListener('visibilitychange', this.cancel);
+    for (const target of this.scrollTargets()) target.removeEventListener('scroll', this.scrolled);
     then();
+  }
+
+  /** Where each scrolling container's scroll events arrive: the window for the page's own. */
+  private scrollTargets(): (Element | Window)[] {
+    return this.ancestors.map((container) => (container === document.scrollingElement ? window : container));
+  }
+
+  /** How far the scrolling containers have scrolled since the drag started, together. */
+  private scrollSinceStart(): Offset {
+    return this.ancestors.reduce(
+      (sum, container, index) => {
+        const now = scrollOffset(container);
+        const start = this.scrollAtStart[index]!;
+        return { x: sum.x + now.x - start.x, y: sum.y + now.y - start.y };
+      },
+      { x: 0, y: 0 },
+    );
   }
 
   /** The toolkit's keyboard scrolling, for a step of the dragged entry to `delta`. Everything is read first. */
@@ -84,14 +120,7 @@ export class ListKeyboardSensor implements SensorInstance {
     if (!origin) return;
     // The entry's place on screen after the step: where it was measured, moved by the drag, less the
     // scrolling since.
-    const scrolled = this.ancestors.reduce(
-      (sum, container, index) => {
-        const now = scrollOffset(container);
-        const start = this.scrollAtStart[index]!;
-        return { x: sum.x + now.x - start.x, y: sum.y + now.y - start.y };
-      },
-      { x: 0, y: 0 },
-    );
+    const scrolled = this.scrollSinceStart();
     const step = { x: delta.x - store.delta.x, y: delta.y - store.delta.y };
     const next = { x: origin.left + delta.x - scrolled.x, y: origin.top + delta.y - scrolled.y };
     const behavior = this.props.options.scrollBehavior ?? 'smooth';
