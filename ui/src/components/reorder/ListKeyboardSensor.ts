@@ -41,6 +41,9 @@ export class ListKeyboardSensor implements SensorInstance {
   /** The scrolling since the start that the dragged entry's movement already counts. */
   private scrollCounted: Offset = { x: 0, y: 0 };
   private timer: ReturnType<typeof setTimeout> | undefined;
+  private scrollCheck: ReturnType<typeof setTimeout> | undefined;
+  /** A step scrolled: its own scroll event is coming, with nothing new to follow. */
+  private ownScrollEvent = false;
 
   constructor(private readonly props: SensorProps<KeyboardSensorOptions>) {
     this.store = listOf(props.activeNode.data.current);
@@ -67,15 +70,25 @@ export class ListKeyboardSensor implements SensorInstance {
     const delta = keyboardStep(store, direction);
     if (!delta) return;
     this.scrollFor(store, delta, event.code);
-    this.scrollCounted = this.scrollSinceStart();
+    const scrolled = this.scrollSinceStart();
+    if (scrolled.x !== this.scrollCounted.x || scrolled.y !== this.scrollCounted.y) this.ownScrollEvent = true;
+    this.scrollCounted = scrolled;
     store.stepTo(delta);
   };
 
   /**
    * Any other scrolling (a wheel, a scroll bar) leaves the dragged entry where it is on screen, as the
-   * toolkit's drag does: the list moves under it, and so does its target.
+   * toolkit's drag does: the list moves under it, and so does its target. A scroll event comes early in a
+   * frame, before the frame has styled and laid out what the last step wrote: the scroll is read in a
+   * task after it, where reading it does not force that work on the spot.
    */
   private readonly scrolled = () => {
+    if (this.ownScrollEvent) this.ownScrollEvent = false;
+    else this.scrollCheck ??= setTimeout(this.followScroll);
+  };
+
+  private readonly followScroll = () => {
+    this.scrollCheck = undefined;
     const store = this.store;
     if (!store?.active) return;
     const now = this.scrollSinceStart();
@@ -90,6 +103,7 @@ export class ListKeyboardSensor implements SensorInstance {
   private finish(event: Event, then: () => void) {
     event.preventDefault();
     clearTimeout(this.timer);
+    clearTimeout(this.scrollCheck);
     document.removeEventListener('keydown', this.keyDown);
     window.removeEventListener('resize', this.cancel);
     window.removeEventListener('visibilitychange', this.cancel);
