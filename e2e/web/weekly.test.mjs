@@ -1,7 +1,8 @@
 // The weekly routine against a real server: an untimed activity is moved with the keyboard (lift, move,
-// drop), with the mouse (inside its day, and in the week grid to another day) and by touch (only after
-// the press has been held), and the new order is stored and announced; the week grid shows each day's
-// focused minutes from the stored sessions, leaving out a session that starts at Sunday 23:59:30.
+// drop; down a long day, the page scrolling along), with the mouse (inside its day, and in the week grid
+// to another day) and by touch (only after the press has been held), and the new order is stored and
+// announced; the week grid shows each day's focused minutes from the stored sessions, leaving out a
+// session that starts at Sunday 23:59:30.
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
@@ -100,6 +101,53 @@ describe('weekly routine', () => {
       (await titles.allTextContents()).map((text) => text.match(/Read|Write|Review/)?.[0]),
       ['Review', 'Read', 'Write'],
     );
+  });
+
+  test('a keyboard drag down a long day scrolls the page along, keeping the row in the window; a wheel moves the rows under it', async () => {
+    const { page, email } = await signedUpPage(app);
+    const titles = Array.from({ length: 30 }, (_, index) => `Step ${index}`);
+    await seedActivities(email, titles);
+    await page.goto('/weekly-tasks');
+    const handle = page.getByRole('button', { name: 'Reorder activity — Step 0' });
+    await handle.waitFor();
+
+    const { said } = keyboardDrag(page);
+    await handle.focus();
+    await page.keyboard.press('Space');
+    await said('Picked up Step 0 at position 1.');
+    for (let position = 2; position <= 21; position += 1) {
+      // The list listens for arrows a moment after the pick-up: the first press may come too early.
+      for (let attempt = 1; ; attempt += 1) {
+        await page.keyboard.press('ArrowDown');
+        try {
+          await said(`Step 0 is over position ${position}.`, 2000);
+          break;
+        } catch (error) {
+          if (position > 2 || attempt === 5) throw error;
+        }
+      }
+    }
+    // Where the row settles once its slides are over.
+    await page.waitForFunction(() => document.getAnimations().length === 0);
+    const shown = await page.evaluate(() => {
+      const row = document.querySelector('li[data-dragging="true"]').getBoundingClientRect();
+      return { scrolled: window.scrollY, top: row.top, bottom: row.bottom, height: window.innerHeight };
+    });
+    assert.ok(shown.scrolled > 0, 'the page scrolled');
+    assert.ok(shown.top >= 0 && shown.bottom <= shown.height, `the row is in the window: ${JSON.stringify(shown)}`);
+
+    // Scrolled back by the wheel, the row keeps its place in the window and the rows pass under it.
+    await page.mouse.move(400, shown.height / 2);
+    await page.mouse.wheel(0, -140);
+    await page.waitForFunction((y) => window.scrollY === y, shown.scrolled - 140);
+    await said('Step 0 is over position 19.');
+    await page.waitForFunction(() => document.getAnimations().length === 0);
+    const top = await page.evaluate(() => document.querySelector('li[data-dragging="true"]').getBoundingClientRect().top);
+    assert.ok(Math.abs(top - shown.top) < 1, `the row stayed at ${shown.top}: ${top}`);
+    await page.keyboard.press('Space');
+
+    const order = await storedOrder(email, 'Step 1');
+    assert.deepEqual(order, [...titles.slice(1, 19), 'Step 0', ...titles.slice(19)]);
   });
 
   test('an activity dragged with the mouse is stored in its new place, inside its day and on another day', async () => {

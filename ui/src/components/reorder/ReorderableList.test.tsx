@@ -1,4 +1,5 @@
 import { act, fireEvent, screen } from '@testing-library/react';
+import { Profiler, type ProfilerOnRenderCallback } from 'react';
 import { MemoryRouter } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { KeyboardShortcutsProvider } from '../../contexts/shortcuts/KeyboardShortcutsProvider';
@@ -29,16 +30,19 @@ afterEach(() => {
   Element.prototype.getBoundingClientRect = realRect;
 });
 
-function mountList() {
+/** The list in the app's providers; `onCommit` hears every commit of the list's own tree. */
+function mountList(onCommit: ProfilerOnRenderCallback = () => {}) {
   const onReorder = vi.fn();
   const handle = mountTimer({
     children: (
       <MemoryRouter>
         <ThemeProvider>
           <KeyboardShortcutsProvider>
-            <ReorderableList items={items} itemLabel={(item) => item.title} onReorder={onReorder}>
-              {({ item, handleProps }) => <ReorderHandle label={`Move ${item.title}`} handleProps={handleProps} />}
-            </ReorderableList>
+            <Profiler id="list" onRender={onCommit}>
+              <ReorderableList items={items} itemLabel={(item) => item.title} onReorder={onReorder}>
+                {({ item, handleProps }) => <ReorderHandle label={`Move ${item.title}`} handleProps={handleProps} />}
+              </ReorderableList>
+            </Profiler>
           </KeyboardShortcutsProvider>
         </ThemeProvider>
       </MemoryRouter>
@@ -70,7 +74,7 @@ describe('ReorderableList', () => {
     await press('ArrowDown');
     expect(spoken()).toContain('Read is over position 3.');
     const slid = [...document.querySelectorAll('li')].map((entry) => entry.style.transform);
-    expect(slid.slice(1)).toEqual(['translate3d(0px, -50px, 0)', 'translate3d(0px, -50px, 0)']);
+    expect(slid).toEqual(['translate3d(0px, 100px, 0)', 'translate3d(0px, -50px, 0)', 'translate3d(0px, -50px, 0)']);
     await press('Space');
 
     expect(spoken()).toContain('Read dropped at position 3.');
@@ -79,6 +83,25 @@ describe('ReorderableList', () => {
       { fromIndex: 0, toIndex: 2, activeId: 'a' },
     );
     expect(list.timer.isRunning).toBe(false);
+  });
+
+  it('takes a keyboard step without drawing the list again: only the lift and the drop are drawn', async () => {
+    const commits = vi.fn();
+    mountList(commits);
+    screen.getByRole('button', { name: 'Move Read' }).focus();
+    await press('Space');
+    expect(commits).toHaveBeenCalled();
+    commits.mockClear();
+
+    await press('ArrowDown');
+    await press('ArrowDown');
+    await press('ArrowUp');
+    expect(spoken()).toContain('Read is over position 2.');
+    expect(document.querySelector('li')!.style.transform).toBe('translate3d(0px, 50px, 0)');
+    expect(commits).not.toHaveBeenCalled();
+
+    await press('Escape');
+    expect(commits).toHaveBeenCalled();
   });
 
   it('puts everything back on Escape', async () => {

@@ -12,6 +12,7 @@ import { memo, useCallback, useMemo, useState, type ReactNode } from 'react';
 import { containSlideEvents, SLIDE } from './slide';
 import { useDragAccessibility, useReorderSensors } from './dragSettings';
 import { ListDragStore } from './listDragStore';
+import { listDragMeasuring } from './ListKeyboardSensor';
 import type { HandleProps } from './ReorderHandle';
 import { useListEntry } from './useListEntry';
 
@@ -67,8 +68,9 @@ export function reorderedItems<T extends { id: string }>(
  * Each entry is a draggable of the toolkit (its sensors, activation and announcements), but the list
  * itself measures its entries when a drag starts and works out from the drag's movement which one the
  * dragged entry is over. The toolkit's sortable entries all draw again whenever that target changes;
- * here a step draws again only the dragged entry, and the list writes the slides of the one or two
- * entries whose slide changes straight on their elements.
+ * here a pointer's step draws again only the dragged entry, a keyboard step (the list's own sensor)
+ * draws nothing, and the list writes the slides of the one or two entries whose slide changes straight
+ * on their elements.
  */
 export function ReorderableList<T extends { id: string }>({
   items,
@@ -98,7 +100,9 @@ export function ReorderableList<T extends { id: string }>({
     [items],
   );
   const ownTarget = useMemo(() => ({ current: () => store.targetId }), [store]);
+  const measuring = useMemo(() => listDragMeasuring(store), [store]);
   const { movedOver, ...accessibility } = useDragAccessibility({ nameOf, positionOf, ownTarget });
+  store.onNewTarget = (id, over) => store.announce(movedOver(id, over));
 
   const onDragStart = ({ active, activatorEvent }: DragStartEvent) => {
     containSlideEvents();
@@ -108,10 +112,9 @@ export function ReorderableList<T extends { id: string }>({
       activatorEvent instanceof KeyboardEvent,
     );
   };
-  const onDragMove = ({ active, delta }: DragMoveEvent) => {
-    store.move(delta);
-    const over = store.takeNewTarget();
-    if (over !== null) store.announce(movedOver(active.id, over));
+  // A keyboard drag's steps come from its own sensor, not through the toolkit.
+  const onDragMove = ({ delta }: DragMoveEvent) => {
+    if (!store.byKeyboard) store.follow(delta);
   };
   const onDragEnd = ({ active }: DragEndEvent) => {
     store.end();
@@ -124,6 +127,7 @@ export function ReorderableList<T extends { id: string }>({
       sensors={sensors}
       collisionDetection={NO_COLLISIONS}
       modifiers={modifiers}
+      measuring={measuring}
       accessibility={accessibility}
       onDragStart={onDragStart}
       onDragMove={onDragMove}
@@ -172,7 +176,7 @@ function ListEntry({
 }
 
 /**
- * The dragged entry hears each step of a drag, but only its frame moves: its content is drawn again only
+ * The dragged entry hears each step of a pointer's drag, but only its frame moves: its content is drawn again only
  * when the entry itself changes (its item, its dragging state or its handle).
  */
 const EntryContent = memo(function EntryContent({

@@ -1,5 +1,4 @@
 import {
-  KeyboardSensor,
   MouseSensor,
   TouchSensor,
   useSensor,
@@ -10,18 +9,18 @@ import {
 } from '@dnd-kit/core';
 import { useMemo } from 'react';
 import { useTranslation } from '../../contexts/LanguageContext';
-import { reorderKeyboardCoordinates } from './listKeyboard';
+import { ListKeyboardSensor } from './ListKeyboardSensor';
 
 /**
  * Pointer after 6 px of movement; touch after a 180 ms press that moved at most 6 px; keyboard on the
- * handle. A keyboard step that leaves the middle of the window scrolls the page at once: a smooth scroll
- * sends a dozen scroll events, and each made the whole drag draw again.
+ * handle, stepping over the list's own positions. A keyboard step that leaves the middle of the window
+ * scrolls the page at once: a smooth scroll sends a dozen scroll events for one step.
  */
 export function useReorderSensors() {
   return useSensors(
     useSensor(MouseSensor, { activationConstraint: { distance: 6 } }),
     useSensor(TouchSensor, { activationConstraint: { delay: 180, tolerance: 6 } }),
-    useSensor(KeyboardSensor, { coordinateGetter: reorderKeyboardCoordinates, scrollBehavior: 'auto' }),
+    useSensor(ListKeyboardSensor, { scrollBehavior: 'auto' }),
   );
 }
 

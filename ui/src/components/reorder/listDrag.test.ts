@@ -2,8 +2,8 @@ import { closestCenter, type ClientRect, type DroppableContainer, type SensorCon
 import { rectSortingStrategy, sortableKeyboardCoordinates, verticalListSortingStrategy } from '@dnd-kit/sortable';
 import { describe, expect, it } from 'vitest';
 import { ListDragStore } from './listDragStore';
-import { reorderKeyboardCoordinates } from './listKeyboard';
-import { closestSlot, slotShift, type Slot } from './listSlots';
+import { arrowDirection, keyboardStep } from './listKeyboard';
+import { closestSlot, slotShift, type Offset, type Slot } from './listSlots';
 
 const ids = ['a', 'b', 'c', 'd', 'e'];
 // A column of uneven entries and gaps, and a grid of three columns.
@@ -29,6 +29,15 @@ function draggedStore(slots: Slot[], from: number, layout: 'vertical' | 'rect' =
   });
   store.begin(ids, ids[from]!);
   return store;
+}
+
+/**
+ * Our keyboard step from `store` as the toolkit's coordinate getters answer: where the dragged entry's
+ * corner goes from `current` (its corner on screen, moved by `delta` so far), or undefined for no step.
+ */
+function ourStep(store: ListDragStore, code: string, current: Offset, delta: Offset) {
+  const next = keyboardStep(store, arrowDirection(code)!);
+  return next ? { x: current.x + next.x - delta.x, y: current.y + next.y - delta.y } : undefined;
 }
 
 /** The toolkit's droppable containers of one sortable list over `slots`. */
@@ -97,22 +106,17 @@ describe("a reorderable list's own drag geometry", () => {
     const overRect = rects.get(ids[over]!)!;
     const collisionRect = clientRect({ ...column[from]!, top: column[from]!.top + delta.y });
     const context = {
-      active: { id: ids[from], data: { current: { ...containers.get(ids[from]!)!.data.current, reorderList: store } }, rect: { current: {} } },
+      active: { id: ids[from], data: containers.get(ids[from]!)!.data, rect: { current: {} } },
       collisionRect,
       droppableRects: rects,
       droppableContainers: containers,
       over: { id: ids[over], rect: overRect, disabled: false, data: containers.get(ids[over]!)!.data },
       scrollableAncestors: [],
     } as unknown as SensorContext;
-    const step = (getter: typeof sortableKeyboardCoordinates) =>
-      getter(new KeyboardEvent('keydown', { code }), {
-        active: ids[from]!,
-        context,
-        currentCoordinates: { x: collisionRect.left, y: collisionRect.top },
-      });
-    const expected = step(sortableKeyboardCoordinates);
+    const current = { x: collisionRect.left, y: collisionRect.top };
+    const expected = sortableKeyboardCoordinates(new KeyboardEvent('keydown', { code }), { active: ids[from]!, context, currentCoordinates: current });
     expect(expected !== undefined).toBe(moves);
-    expect(step(reorderKeyboardCoordinates)).toEqual(expected);
+    expect(ourStep(store, code, current, delta)).toEqual(expected);
   });
 });
 
@@ -246,15 +250,15 @@ describe('a board of lists (the days of a week)', () => {
     const { store } = board(activeId);
     const origin = clientRect(slotOf(activeId));
     const context = {
-      active: { id: activeId, data: { current: { ...containers.get(activeId)!.data.current, reorderList: store } }, rect: { current: {} } },
+      active: { id: activeId, data: containers.get(activeId)!.data, rect: { current: {} } },
       collisionRect: origin,
       droppableRects: rects,
       droppableContainers: enabled,
       over: { id: activeId, rect: origin, disabled: false, data: containers.get(activeId)!.data },
       scrollableAncestors: [],
     } as unknown as SensorContext;
-    const step = (getter: typeof sortableKeyboardCoordinates) =>
-      getter(new KeyboardEvent('keydown', { code }), { active: activeId, context, currentCoordinates: { x: origin.left, y: origin.top } });
-    expect(step(reorderKeyboardCoordinates)).toEqual(step(sortableKeyboardCoordinates));
+    const current = { x: origin.left, y: origin.top };
+    const expected = sortableKeyboardCoordinates(new KeyboardEvent('keydown', { code }), { active: activeId, context, currentCoordinates: current });
+    expect(ourStep(store, code, current, { x: 0, y: 0 })).toEqual(expected);
   });
 });

@@ -5,8 +5,9 @@ import { SLIDE } from './slide';
  * The drag state of one reorderable list (or of a board of them), outside React: which entry is
  * dragged, which one it is over, and how far it has moved. A step writes the slide and the target mark of
  * just the entries whose part changed, straight on their elements: no render of the list or of its
- * entries. The dragged entry's own transform is React's (it follows the toolkit's drag); the others'
- * transforms and marks are the store's, and only while a drag is on.
+ * entries. The dragged entry's own transform is React's under a pointer (it follows the toolkit's drag)
+ * and the store's on a keyboard step (`stepTo`); the others' transforms and marks are the store's, and
+ * only while a drag is on.
  */
 
 const IDLE = '';
@@ -40,6 +41,8 @@ export class ListDragStore {
   byKeyboard = false;
   /** The class that marks the entry under the dragged one; without it, `data-over` says it. */
   overClass: string | null = null;
+  /** What the list does when the dragged entry comes over a new entry or area (says so, shows it). */
+  onNewTarget: ((activeId: string, overId: string) => void) | null = null;
 
   /** Keeps (or, with null, forgets) the element an entry is drawn in, to measure when a drag starts. */
   setNode(id: string, node: HTMLElement | null) {
@@ -109,6 +112,25 @@ export class ListDragStore {
     const ends = this.inOwnList(target) === this.inOwnList(this.target) ? [target, this.target] : [target, this.target, this.from];
     this.target = target;
     this.write(Math.min(...ends), Math.min(Math.max(...ends), this.entryCount - 1));
+  }
+
+  /** The dragged entry moved by `delta`: takes the entry it is now over and tells the list of a new one. */
+  follow(delta: Offset) {
+    this.move(delta);
+    const over = this.takeNewTarget();
+    if (over !== null) this.onNewTarget?.(this.ids[this.from]!, over);
+  }
+
+  /**
+   * A keyboard step to `delta`: the dragged entry's transform is written straight on its element (it
+   * slides there: its transition is set while a keyboard drag lasts), then the drag follows it. As with a
+   * pointer, it shows its move only over the entries of its own list.
+   */
+  stepTo(delta: Offset) {
+    if (!this.dragging) return;
+    const node = this.nodes.get(this.ids[this.from]!);
+    if (node) node.style.transform = this.overOwnListAt(delta) ? translate(delta) : '';
+    this.follow(delta);
   }
 
   /** The drag is over; what it was over stays readable until the next one starts. */
@@ -206,6 +228,11 @@ function liveRegionAfter(list: HTMLElement | null): HTMLElement | null {
     if (node instanceof HTMLElement && node.hasAttribute('aria-live')) return node;
   }
   return null;
+}
+
+/** A movement as the toolkit writes it on the dragged element (whole pixels). */
+function translate({ x, y }: Offset): string {
+  return `translate3d(${Math.round(x)}px, ${Math.round(y)}px, 0)`;
 }
 
 interface EntryPart {

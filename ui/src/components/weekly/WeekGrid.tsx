@@ -15,6 +15,7 @@ import { CategoryBadge } from '../categories/CategoryBadge';
 import { glyphClasses } from '../icons/Glyph';
 import { useDragAccessibility, useReorderSensors } from '../reorder/dragSettings';
 import { ListDragStore } from '../reorder/listDragStore';
+import { listDragMeasuring } from '../reorder/ListKeyboardSensor';
 import { ReorderHandle, type HandleProps } from '../reorder/ReorderHandle';
 import { containSlideEvents, SLIDE } from '../reorder/slide';
 import { TaskActionsMenu } from '../reorder/TaskActionsMenu';
@@ -82,6 +83,7 @@ export function WeekGrid({ activities, activeId, today, focusedMinutes, goalMinu
     [activities],
   );
   const ownTarget = useMemo(() => ({ current: () => store.targetId }), [store]);
+  const measuring = useMemo(() => listDragMeasuring(store), [store]);
   const { movedOver, ...accessibility } = useDragAccessibility({ nameOf, positionOf, ownTarget });
   const dayOfTarget = (id: string | null) =>
     id === null ? null : id.startsWith(DAY_AREA) ? Number(id.slice(DAY_AREA.length)) : (activities.find((a) => a.id === id)?.day_of_week ?? null);
@@ -105,12 +107,13 @@ export function WeekGrid({ activities, activeId, today, focusedMinutes, goalMinu
     startSaid.current = String(active.id);
     showTarget();
   };
-  const onDragMove = ({ active, delta }: DragMoveEvent) => {
-    store.move(delta);
-    const over = store.takeNewTarget();
-    if (over === null) return;
-    store.announce(movedOver(active.id, over));
+  store.onNewTarget = (id, over) => {
+    store.announce(movedOver(id, over));
     showTarget();
+  };
+  // A keyboard drag's steps come from its own sensor, not through the toolkit.
+  const onDragMove = ({ delta }: DragMoveEvent) => {
+    if (!store.byKeyboard) store.follow(delta);
   };
   const onDragEnd = ({ active }: DragEndEvent) => {
     store.end();
@@ -125,6 +128,7 @@ export function WeekGrid({ activities, activeId, today, focusedMinutes, goalMinu
     <DndContext
       sensors={sensors}
       collisionDetection={NO_COLLISIONS}
+      measuring={measuring}
       accessibility={accessibility}
       onDragStart={onDragStart}
       onDragMove={onDragMove}
