@@ -21,11 +21,13 @@ const SCREENSHOT = process.env.SCREENSHOT;
 
 /** Installed before the page's own scripts: records the rows' arrival, long tasks and DOM changes. */
 function recorder() {
-  const record = { arrival: 0, longTasks: [], lastChange: 0 };
+  const record = { arrival: 0, asked: 0, longTasks: [], lastChange: 0 };
   window.__reportsBench = record;
   new PerformanceObserver((list) => {
     for (const entry of list.getEntries()) {
-      if (entry.name.includes('/rest/v1/focus_sessions')) record.arrival = Math.max(record.arrival, entry.responseEnd);
+      if (!entry.name.includes('/rest/v1/focus_sessions')) continue;
+      record.arrival = Math.max(record.arrival, entry.responseEnd);
+      record.asked = record.asked ? Math.min(record.asked, entry.startTime) : entry.startTime;
     }
   }).observe({ type: 'resource', buffered: true });
   new PerformanceObserver((list) => {
@@ -92,6 +94,7 @@ try {
   const longAfter = [];
   const rest = [];
   const restLong = [];
+  const asked = [];
   const loads = RUNS + 1 + (EXTRA_LOAD ? 1 : 0);
   for (let run = 0; run < loads; run += 1) {
     const page = await context.newPage();
@@ -146,12 +149,15 @@ try {
     if (run === 0 || profiled) continue; // the first load fills the browser's caches
     const [settledIn, longest] = settling(record, record.arrival);
     settled.push(settledIn);
+    asked.push(record.asked);
     longAfter.push(longest);
     const [restIn, restLongest] = settling(whole, whole.grown);
     rest.push(restIn);
     restLong.push(restLongest);
   }
   console.log(`[reports-page] ${ROWS} sessions over a year, the page opened on its default period`);
+  // What comes before the rows (the page's code fetched, compiled and first drawn) delays everything.
+  console.log(`  page opened → rows asked     ${summary(asked)}`);
   console.log(`  rows arrived → last change   ${summary(settled)} (target 300 ms)`);
   console.log(`  longest task after arrival   ${summary(longAfter)} (a long task is over 50 ms)`);
   console.log(`  window grown to the page → last change   ${summary(rest)} (the charts further down drawn)`);

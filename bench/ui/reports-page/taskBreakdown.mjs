@@ -2,7 +2,10 @@
 // and the functions it spent the most time in (from a CPU profile taken with the trace; an unminified
 // build keeps their names).
 
-export const BREAKDOWN_CATEGORIES = ['toplevel', 'devtools.timeline', 'loading', 'netlog'];
+// COMPILE=1 also traces V8's compiling and prints each task's share of it (lazy compiles of functions
+// running for the first time).
+const COMPILE = Boolean(process.env.COMPILE);
+export const BREAKDOWN_CATEGORIES = ['toplevel', 'devtools.timeline', 'loading', 'netlog', ...(COMPILE ? ['disabled-by-default-v8.compile', 'v8'] : [])];
 const MIN_TASK_MS = 2;
 // BREAKDOWN_BEFORE=ms also prints the tasks that long before the arrival (what runs while the rows load).
 const BEFORE_MS = Number(process.env.BREAKDOWN_BEFORE ?? 0);
@@ -91,6 +94,17 @@ export function printTaskBreakdown(trace, profile, settledAt = null) {
       const ms = inside.filter((e) => e.name === part).reduce((sum, e) => sum + (e.dur ?? 0), 0) / 1000;
       return ms >= 0.5 ? `${part} ${ms.toFixed(1)}` : null;
     }).filter(Boolean);
+    if (COMPILE) {
+      // Outermost compile events only (a lazy compile holds its parse and its code generation).
+      let until = 0;
+      const compiles = inside.filter((e) => {
+        if (!/compile/i.test(e.name) || e.ts < until) return false;
+        until = e.ts + (e.dur ?? 0);
+        return true;
+      });
+      const ms = compiles.reduce((sum, e) => sum + (e.dur ?? 0), 0) / 1000;
+      if (ms >= 0.5) render.push(`compile ${ms.toFixed(1)} (${compiles.length})`);
+    }
     const kind = inside.find((e) => ['TimerFire', 'FunctionCall', 'EventDispatch', 'FireAnimationFrame', 'ResourceReceivedData', 'ResourceFinish'].includes(e.name))?.name ?? '';
     const thread = task.tdur === undefined ? '' : ` (thread ${(task.tdur / 1000).toFixed(1)} ms)`;
     console.log(`    +${((task.ts - arrival) / 1000).toFixed(0).padStart(5)} ms  ${(task.dur / 1000).toFixed(1).padStart(6)} ms${thread}  ${kind}  ${render.join(', ')}`);

@@ -5,7 +5,7 @@ import { formatHoursLabel, formatMinutesLabel } from '../../i18n/durationLabels'
 import { useChartColors } from './chartColors';
 import { ChartDataTable } from './ChartDataTable';
 import { ChartArea } from './ChartArea';
-import { axisTick, CHART_FONT, NO_GRID_POINTS } from './axisTick';
+import { AXIS_IN_PLACE, axisTick, CHART_FONT, IN_PLACE, NO_GRID_POINTS } from './axisTick';
 import { labelInterval } from './labelInterval';
 import { wholeValueTicks } from './valueTicks';
 
@@ -49,35 +49,7 @@ export function FocusBarChart({ buckets, caption, goalLine = false, highlight, m
           <ChartArea>
             {({ width, height, interactive }) => (
               <ComposedChart width={width} height={height} data={data} margin={MARGIN} barCategoryGap="15%">
-                <CartesianGrid strokeDasharray="3 3" stroke={colors.gridLine} vertical={false} verticalCoordinatesGenerator={NO_GRID_POINTS} />
-                <XAxis
-                  dataKey="label"
-                  tick={tick}
-                  interval={
-                    labelEvery
-                      ? labelEvery - 1
-                      : labelInterval(
-                          data.map((bucket) => bucket.label),
-                          width - MARGIN.left - MARGIN.right - Y_AXIS_WIDTH,
-                        )
-                  }
-                  minTickGap={30}
-                  tickFormatter={(value: string, index: number) =>
-                    labelEvery && index % labelEvery !== 0 && index !== lastIndex ? '' : value
-                  }
-                  stroke={colors.line}
-                />
-                <YAxis
-                  domain={[0, ceiling]}
-                  ticks={yTicks}
-                  niceTicks="none"
-                  allowDecimals={false}
-                  tickFormatter={(value: number) => formatHoursLabel(value)}
-                  tick={tick}
-                  interval={0}
-                  stroke={colors.line}
-                  width={Y_AXIS_WIDTH}
-                />
+                <CartesianGrid zIndex={IN_PLACE} strokeDasharray="3 3" stroke={colors.gridLine} vertical={false} verticalCoordinatesGenerator={NO_GRID_POINTS} />
                 {interactive ? (
                   <Tooltip
                     cursor={{ fill: colors.cursorFill }}
@@ -97,7 +69,7 @@ export function FocusBarChart({ buckets, caption, goalLine = false, highlight, m
                     }}
                   />
                 ) : null}
-                <Bar dataKey="minutes" maxBarSize={28} isAnimationActive={false}>
+                <Bar zIndex={IN_PLACE} dataKey="minutes" maxBarSize={28} isAnimationActive={false}>
                   {data.map((bucket) => (
                     <Cell
                       key={bucket.date + bucket.label}
@@ -110,6 +82,7 @@ export function FocusBarChart({ buckets, caption, goalLine = false, highlight, m
                 </Bar>
                 {goalLine ? (
                   <Line
+                    zIndex={IN_PLACE}
                     dataKey="goalMinutes"
                     stroke={colors.inkFaint}
                     strokeDasharray="4 4"
@@ -117,6 +90,36 @@ export function FocusBarChart({ buckets, caption, goalLine = false, highlight, m
                     isAnimationActive={false}
                   />
                 ) : null}
+                <XAxis
+                  {...AXIS_IN_PLACE}
+                  dataKey="label"
+                  tick={tick}
+                  interval={
+                    labelEvery
+                      ? labelEvery - 1
+                      : labelInterval(
+                          data.map((bucket) => bucket.label),
+                          width - MARGIN.left - MARGIN.right - Y_AXIS_WIDTH,
+                        )
+                  }
+                  minTickGap={30}
+                  tickFormatter={(value: string, index: number) =>
+                    labelEvery && index % labelEvery !== 0 && index !== lastIndex ? '' : value
+                  }
+                  stroke={colors.line}
+                />
+                <YAxis
+                  {...AXIS_IN_PLACE}
+                  domain={[0, ceiling]}
+                  ticks={yTicks}
+                  niceTicks="none"
+                  allowDecimals={false}
+                  tickFormatter={(value: number) => formatHoursLabel(value)}
+                  tick={tick}
+                  interval={0}
+                  stroke={colors.line}
+                  width={Y_AXIS_WIDTH}
+                />
               </ComposedChart>
             )}
           </ChartArea>

@@ -39,3 +39,14 @@ export function axisTick(fill: string): AxisTick {
  * measuring each label, and then not draw them.
  */
 export const NO_GRID_POINTS = (): number[] => [];
+
+/**
+ * The toolkit draws each part of a chart (grid, bars, lines, axes) into a layer of its own by default,
+ * through a portal that only exists after a second render of the chart. Drawn in place instead, a part
+ * renders with the chart's first pass; the chart then lists its parts in the layers' order (grid, bars,
+ * lines, axes) so that they paint as before. The pointer's highlights keep their layers above them.
+ */
+export const IN_PLACE = 0;
+
+/** The axes take it too (they hand it to the toolkit's axis drawing), though their types leave it out. */
+export const AXIS_IN_PLACE: object = { zIndex: IN_PLACE };

@@ -1,0 +1,56 @@
+import { render, waitFor } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { LanguageProvider } from '../../contexts/LanguageContext';
+import { ThemeProvider } from '../../contexts/ThemeContext';
+import type { ChartBucket } from '../../data/reports/chartBuckets';
+import { FocusBarChart } from './FocusBarChart';
+
+const WEEK: ChartBucket[] = ['Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat', 'Sun'].map((label, index) => ({
+  date: `2024-01-${String(8 + index).padStart(2, '0')}`,
+  label,
+  minutes: [90, 0, 45, 120, 30, 0, 60][index]!,
+  isCurrent: index === 2,
+  goalMinutes: 60,
+  isRestDay: index === 5,
+}));
+
+afterEach(() => vi.restoreAllMocks());
+
+async function drawnChart(goalLine: boolean): Promise<SVGSVGElement> {
+  vi.spyOn(HTMLElement.prototype, 'clientWidth', 'get').mockReturnValue(700);
+  vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockReturnValue(240);
+  const { container } = render(
+    <LanguageProvider>
+      <ThemeProvider>
+        <FocusBarChart buckets={WEEK} caption="Week" goalLine={goalLine} />
+      </ThemeProvider>
+    </LanguageProvider>,
+  );
+  // A bucket of no minutes has no bar.
+  const bars = WEEK.filter((bucket) => bucket.minutes > 0).length;
+  await waitFor(() => expect(container.querySelectorAll('.recharts-bar-rectangle')).toHaveLength(bars));
+  return container.querySelector('svg.recharts-surface')!;
+}
+
+describe('FocusBarChart', () => {
+  // Its parts are drawn in place rather than in the toolkit's layers; listed in the layers' order, they
+  // paint as the layers would: the grid under the bars, the goal line over them, the axes on top.
+  it.each([
+    ['with the goal line', true, ['grid', 'bars', 'goal line', 'x axis', 'y axis']],
+    ['without it', false, ['grid', 'bars', 'x axis', 'y axis']],
+  ])('paints its parts in the layers’ order, %s', async (_case, goalLine, order) => {
+    const svg = await drawnChart(goalLine);
+    const parts: Record<string, Element | null> = {
+      grid: svg.querySelector('.recharts-cartesian-grid'),
+      bars: svg.querySelector('.recharts-bar'),
+      'goal line': svg.querySelector('.recharts-line'),
+      'x axis': svg.querySelector('.recharts-xAxis'),
+      'y axis': svg.querySelector('.recharts-yAxis'),
+    };
+    const drawn = Object.entries(parts).filter(([, element]) => element !== null);
+    drawn.sort(([, a], [, b]) => (a!.compareDocumentPosition(b!) & Node.DOCUMENT_POSITION_FOLLOWING ? -1 : 1));
+    expect(drawn.map(([name]) => name)).toEqual(order);
+    // Nothing of them is left in a layer, where it would paint by the layer's order instead.
+    for (const [, element] of drawn) expect(element!.closest('[class*="recharts-zIndex-layer"]')).toBeNull();
+  });
+});
