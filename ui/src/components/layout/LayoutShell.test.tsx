@@ -1,7 +1,7 @@
 import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { renderHook } from '@testing-library/react';
-import { Route, Routes } from 'react-router';
+import { Route, Routes, useNavigate } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeBackend, fakeSession, fakeUser } from '../../../test/fakeBackend';
 import { location, renderAt } from '../../../test/renderApp';
@@ -29,13 +29,22 @@ beforeEach(() => {
 });
 afterEach(() => vi.useRealTimers());
 
+function BackButton() {
+  const navigate = useNavigate();
+  return (
+    <button type="button" onClick={() => navigate(-1)}>
+      Back
+    </button>
+  );
+}
+
 async function renderShell(path = '/app', sounds = vi.fn()) {
   renderAt(
     path,
     <SoundLibraryOpenerContext.Provider value={sounds}>
       <Routes>
         <Route element={<LayoutShell />}>
-          <Route path="*" element={<p>page</p>} />
+          <Route path="*" element={<BackButton />} />
         </Route>
       </Routes>
     </SoundLibraryOpenerContext.Provider>,
@@ -58,6 +67,23 @@ describe('layout shell', () => {
       'Reports',
     ]);
     expect(links[0]).toHaveAttribute('aria-current', 'page');
+  });
+
+  it('opens a page chosen in the navigation at its top and leaves going back to the browser', async () => {
+    const scrollTo = vi.spyOn(window, 'scrollTo').mockImplementation(() => {});
+    await renderShell('/weekly-tasks');
+    expect(scrollTo).not.toHaveBeenCalled();
+    const sidebar = screen.getAllByRole('navigation', { name: 'Navigation' })[0]!;
+
+    await userEvent.click(within(sidebar).getByRole('link', { name: 'Reports' }));
+    expect(location.current).toBe('/reports');
+    expect(scrollTo).toHaveBeenCalledWith(0, 0);
+
+    scrollTo.mockClear();
+    await userEvent.click(screen.getByRole('button', { name: 'Back' }));
+    expect(location.current).toBe('/weekly-tasks');
+    expect(scrollTo).not.toHaveBeenCalled();
+    scrollTo.mockRestore();
   });
 
   it('gives the focus back to the Settings button after the settings dialog closes', async () => {

@@ -11,6 +11,7 @@ import { LazyDialog } from './LazyDialog';
 import { MoreSheet } from './MoreSheet';
 import { globalMiniTimerPlacement } from './globalMiniTimerPlacement';
 import { BOTTOM_ENTRIES, SIDEBAR_ENTRIES, isMoreActive } from './navigation';
+import { usePageStartsAtTop } from './usePageStartsAtTop';
 import { useZenMode } from './useZenMode';
 
 const SettingsDialog = lazy(() => import('../settings/SettingsDialog'));
@@ -29,6 +30,7 @@ export function LayoutShell() {
   const t = useTranslation();
   const { signOut: doSignOut, failed: signOutFailed } = useSignOutAction();
   const location = useLocation();
+  usePageStartsAtTop();
   const timer = useShellTimerState();
   const openSounds = useSoundLibraryOpener();
   const zenActive = useZenMode(timer.running, timer.manualZen);
