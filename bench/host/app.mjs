@@ -81,12 +81,29 @@ function cpuTicks(pid) {
 }
 
 function pssKib(pid) {
+  return rollupKib(pid, /^Pss:\s+(\d+) kB/gm);
+}
+
+/**
+ * Memory the process alone holds (private clean and dirty pages). Unlike its PSS, it does not move when
+ * other programs on the machine map the same libraries, so a soak run reads its growth from it.
+ */
+function privateKib(pid) {
+  return rollupKib(pid, /^Private_(?:Clean|Dirty):\s+(\d+) kB/gm);
+}
+
+function rollupKib(pid, pattern) {
   try {
-    const match = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'));
-    return match ? Number(match[1]) : 0;
+    const text = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+    return [...text.matchAll(pattern)].reduce((sum, match) => sum + Number(match[1]), 0);
   } catch {
     return 0;
   }
+}
+
+/** Private memory in MiB of a program and its children. */
+function privateOf(pid) {
+  return processTree(pid).reduce((sum, p) => sum + privateKib(p.pid) / 1024, 0);
 }
 
 /** What a process of the tree is: the program itself, a web process or the network process. */
@@ -282,20 +299,22 @@ async function main() {
  * first sample.
  */
 async function soak(host, bare, steps) {
-  const first = pssOf(host.pid).all;
-  console.log(`soak: ${SOAK_MINUTES} min, PSS every ${SOAK_EVERY_MINUTES} min (MiB)`);
+  const first = privateOf(host.pid);
+  console.log(`soak: ${SOAK_MINUTES} min, every ${SOAK_EVERY_MINUTES} min (MiB; PSS moves with other programs that map the same libraries, private memory does not)`);
   for (let minute = SOAK_EVERY_MINUTES; minute <= SOAK_MINUTES; minute += SOAK_EVERY_MINUTES) {
     await sleep(SOAK_EVERY_MINUTES * 60_000);
-    const now = pssOf(host.pid).all;
+    const now = privateOf(host.pid);
     const growth = (100 * (now - first)) / first;
-    console.log(`  ${String(minute).padStart(5)} min  app ${now.toFixed(1)}  bare ${pssOf(bare.pid).all.toFixed(1)}  growth ${growth.toFixed(1)} %`);
+    const pss = `PSS app ${pssOf(host.pid).all.toFixed(1)} bare ${pssOf(bare.pid).all.toFixed(1)}`;
+    console.log(`  ${String(minute).padStart(5)} min  private app ${now.toFixed(1)} (first ${first.toFixed(1)}, growth ${growth.toFixed(1)} %)  ${pss}`);
     await keepRunning(steps);
   }
 }
 
 /** Starts the next phase when the clock stands (a phase ended and the next one waits for its start). */
 async function keepRunning(steps) {
-  const { m } = await steps.waitForView('the session view', (seen) => seen.button !== undefined);
+  // Looking wakes the controls that a running timer fades: wait until the main button is drawn.
+  const { m } = await steps.waitForView('the session view', (seen) => seen.button != null);
   const before = await steps.windowImage();
   await sleep(2_500);
   if (changedPixels(before, await steps.windowImage(), steps.aboveButton(m)) > 0) return;
