@@ -40,9 +40,9 @@ class FakeContext {
   state = 'suspended';
   destination = new FakeNode('destination');
   nodes: FakeNode[] = [];
-  resume = vi.fn(async () => {
-    this.state = 'running';
-  });
+  // As in a browser, the state changes a moment after the call.
+  resume = vi.fn(() => Promise.resolve().then(() => void (this.state = 'running')));
+  suspend = vi.fn(() => Promise.resolve().then(() => void (this.state = 'suspended')));
   private add<T extends FakeNode>(node: T): T {
     this.nodes.push(node);
     return node;
@@ -82,7 +82,10 @@ function synthWithFake() {
 
 const round = (value: number) => Math.round(value * 1000) / 1000;
 
-afterEach(() => vi.restoreAllMocks());
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
 
 describe('synthesized sounds', () => {
   it.each([
@@ -143,6 +146,44 @@ describe('synthesized sounds', () => {
     const [square] = context.oscillators();
     expect([square!.type, square!.frequency.events[0]![1], round(square!.stopped - 10)]).toEqual(['square', 1800, 0.1]);
     expect((square!.outputs[0] as Gain).outputs).toEqual([context.destination]);
+  });
+
+  it('suspends the context once every sound and its echo have died away, and wakes it for the next sound', async () => {
+    vi.useFakeTimers();
+    const { context, synth } = synthWithFake();
+    synth.chime('work-end'); // its last tone stops at 10 + 2.17 s; the echo is gone 2 s later
+    await vi.advanceTimersByTimeAsync(0);
+    expect(context.state).toBe('running');
+
+    context.currentTime = 13;
+    synth.chime('break-end'); // sounding until 13 + 1.83 s, quiet 2 s after
+    context.currentTime = 16.5;
+    await vi.advanceTimersByTimeAsync(5_000);
+    expect(context.suspend).not.toHaveBeenCalled();
+
+    context.currentTime = 16.9;
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(context.suspend).toHaveBeenCalledTimes(1);
+    expect(context.state).toBe('suspended');
+
+    synth.taskCompleteClick();
+    expect(context.resume).toHaveBeenCalledTimes(2);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(context.state).toBe('running');
+  });
+
+  it('a sound that comes while the context is being suspended wakes it again', async () => {
+    vi.useFakeTimers();
+    const { context, synth } = synthWithFake();
+    synth.taskCompleteClick();
+    await vi.advanceTimersByTimeAsync(0);
+    context.currentTime = 20;
+    vi.advanceTimersByTime(3_000); // the suspension is asked for; it finishes a moment later
+    expect(context.suspend).toHaveBeenCalledTimes(1);
+    synth.chime('work-end');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(context.resume).toHaveBeenCalledTimes(2);
+    expect(context.state).toBe('running');
   });
 
   it('logs a failure and carries on', () => {

@@ -30,6 +30,12 @@ const SILENCE = 0.0001;
 const ATTACK_SECONDS = 0.012;
 const STOP_TAIL_SECONDS = 0.05;
 const CLICK_SECONDS = 0.04;
+/**
+ * The echo bus loses 0.4 of a sound every 0.22 s, so a sound's echo is gone (-60 dB) within about 1.7 s
+ * of its end. Once everything has died away the context is suspended: a running context renders silence
+ * all the time, an audio thread's work every few milliseconds for the rest of the day after one chime.
+ */
+const ECHO_TAIL_SECONDS = 2;
 
 export type AudioContextFactory = () => AudioContext | null;
 
@@ -73,6 +79,10 @@ export interface SoundSynth {
 export function createSoundSynth(createContext: AudioContextFactory = defaultAudioContext): SoundSynth {
   let context: AudioContext | null = null;
   let echoBus: AudioNode | null = null;
+  /** Context time at which every scheduled sound and its echo have died away. */
+  let quietAt = 0;
+  let resting = false;
+  let restTimer: ReturnType<typeof setTimeout> | undefined;
 
   function ready(): { context: AudioContext; echoBus: AudioNode } {
     if (!context) {
@@ -81,8 +91,38 @@ export function createSoundSynth(createContext: AudioContextFactory = defaultAud
       echoBus = buildEchoBus(created);
       context = created;
     }
-    if (context.state === 'suspended') void context.resume().catch(() => undefined);
+    // A rest asked for and not yet done would otherwise silence this sound: the resume is queued after it.
+    if (context.state === 'suspended' || resting) {
+      resting = false;
+      void context.resume().catch(() => undefined);
+    }
     return { context, echoBus: echoBus! };
+  }
+
+  /** Suspends the context once the sounds scheduled up to context time `end` have died away. */
+  function restAfter(ctx: AudioContext, end: number): void {
+    quietAt = Math.max(quietAt, end + ECHO_TAIL_SECONDS);
+    clearTimeout(restTimer);
+    const check = () => {
+      restTimer = undefined;
+      // A context that never started (no sound allowed yet) has nothing to rest from.
+      if (ctx.state !== 'running' || resting) return;
+      const left = quietAt - ctx.currentTime;
+      if (left > 0) {
+        restTimer = setTimeout(check, Math.max(250, left * 1000));
+        return;
+      }
+      resting = true;
+      void ctx.suspend().then(
+        () => {
+          resting = false;
+        },
+        () => {
+          resting = false;
+        },
+      );
+    };
+    restTimer = setTimeout(check, Math.max(250, (quietAt - ctx.currentTime) * 1000));
   }
 
   function tone(ctx: AudioContext, bus: AudioNode, shape: ToneShape): void {
@@ -115,6 +155,7 @@ export function createSoundSynth(createContext: AudioContextFactory = defaultAud
       oscillator.start(start);
       oscillator.stop(end + STOP_TAIL_SECONDS);
     }
+    restAfter(ctx, end + STOP_TAIL_SECONDS);
   }
 
   function noiseBurst(ctx: AudioContext): void {
@@ -137,6 +178,7 @@ export function createSoundSynth(createContext: AudioContextFactory = defaultAud
     gain.connect(ctx.destination);
     source.start(now);
     source.stop(now + CLICK_SECONDS);
+    restAfter(ctx, now + CLICK_SECONDS);
   }
 
   return {
