@@ -16,18 +16,26 @@ const WEEK: ChartBucket[] = ['Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat', 'Sun'].ma
 
 afterEach(() => vi.restoreAllMocks());
 
-async function drawnChart(goalLine: boolean): Promise<SVGSVGElement> {
-  vi.spyOn(HTMLElement.prototype, 'clientWidth', 'get').mockReturnValue(700);
+// A day's hours: too many labels for a narrow chart, which then measures them to thin them.
+const HOURS: ChartBucket[] = Array.from({ length: 24 }, (_, hour) => ({
+  date: `hour-${hour}`,
+  label: `${hour}:00`,
+  minutes: hour + 1,
+  isCurrent: false,
+}));
+
+async function drawnChart(goalLine: boolean, buckets = WEEK, width = 700): Promise<SVGSVGElement> {
+  vi.spyOn(HTMLElement.prototype, 'clientWidth', 'get').mockReturnValue(width);
   vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockReturnValue(240);
   const { container } = render(
     <LanguageProvider>
       <ThemeProvider>
-        <FocusBarChart buckets={WEEK} caption="Week" goalLine={goalLine} />
+        <FocusBarChart buckets={buckets} caption="Week" goalLine={goalLine} />
       </ThemeProvider>
     </LanguageProvider>,
   );
   // A bucket of no minutes has no bar.
-  const bars = WEEK.filter((bucket) => bucket.minutes > 0).length;
+  const bars = buckets.filter((bucket) => bucket.minutes > 0).length;
   await waitFor(() => expect(container.querySelectorAll('.recharts-bar-rectangle')).toHaveLength(bars));
   return container.querySelector('svg.recharts-surface')!;
 }
@@ -52,5 +60,18 @@ describe('FocusBarChart', () => {
     expect(drawn.map(([name]) => name)).toEqual(order);
     // Nothing of them is left in a layer, where it would paint by the layer's order instead.
     for (const [, element] of drawn) expect(element!.closest('[class*="recharts-zIndex-layer"]')).toBeNull();
+  });
+
+  // The axis reads its first label's computed font (and draws itself again) only to measure labels:
+  // labels shown at a fixed interval never are, so nothing on such an axis may be read.
+  it.each([
+    ['a week, every label shown', WEEK, 700, { x: false, y: false }],
+    ['a day of hours in a narrow chart, thinned by measuring', HOURS, 300, { x: true, y: false }],
+  ])('reads the labels’ font only where they are measured: %s', async (_case, buckets, width, reads) => {
+    const fontReads = vi.spyOn(window, 'getComputedStyle');
+    const svg = await drawnChart(false, buckets, width);
+    await waitFor(() => expect(svg.querySelectorAll('.recharts-yAxis-tick-labels text').length).toBeGreaterThan(0));
+    const readOn = (axis: string) => fontReads.mock.calls.some(([element]) => element.closest(`.recharts-${axis}`) !== null);
+    expect({ x: readOn('xAxis'), y: readOn('yAxis') }).toEqual(reads);
   });
 });

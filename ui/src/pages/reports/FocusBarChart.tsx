@@ -41,87 +41,88 @@ export function FocusBarChart({ buckets, caption, goalLine = false, highlight, m
   const data = buckets.map((bucket, index) => ({ ...bucket, index }));
   const lastIndex = buckets.length - 1;
   const yTicks = wholeValueTicks(ceiling);
-  const tick = axisTick(colors.inkFaint);
+  const valueTick = axisTick(colors.inkFaint, { measured: false });
   return (
     <div>
       <div className="dw-report-scroll-clip overflow-x-auto" aria-hidden="true">
         <div style={{ minWidth, height: 240 }}>
           <ChartArea>
-            {({ width, height, interactive }) => (
-              <ComposedChart width={width} height={height} data={data} margin={MARGIN} barCategoryGap="15%">
-                <CartesianGrid zIndex={IN_PLACE} strokeDasharray="3 3" stroke={colors.gridLine} vertical={false} verticalCoordinatesGenerator={NO_GRID_POINTS} />
-                {interactive ? (
-                  <Tooltip
-                    cursor={{ fill: colors.cursorFill }}
-                    content={({ active, payload }) => {
-                      const bucket = active ? (payload?.[0]?.payload as ChartBucket | undefined) : undefined;
-                      if (!bucket) return null;
-                      return (
-                        <div className="dw-popover px-3 py-2" style={CHART_FONT}>
-                          <div>{bucket.label}</div>
-                          <div>
-                            {bucket.minutes >= 60 ? `${formatHoursLabel(bucket.minutes)} · ` : ''}
-                            {`${Math.round(bucket.minutes)}m ${t('reports.focusedSuffix')}`}
+            {({ width, height, interactive }) => {
+              const labelGap = labelEvery
+                ? labelEvery - 1
+                : labelInterval(
+                    data.map((bucket) => bucket.label),
+                    width - MARGIN.left - MARGIN.right - Y_AXIS_WIDTH,
+                  );
+              return (
+                <ComposedChart width={width} height={height} data={data} margin={MARGIN} barCategoryGap="15%">
+                  <CartesianGrid zIndex={IN_PLACE} strokeDasharray="3 3" stroke={colors.gridLine} vertical={false} verticalCoordinatesGenerator={NO_GRID_POINTS} />
+                  {interactive ? (
+                    <Tooltip
+                      cursor={{ fill: colors.cursorFill }}
+                      content={({ active, payload }) => {
+                        const bucket = active ? (payload?.[0]?.payload as ChartBucket | undefined) : undefined;
+                        if (!bucket) return null;
+                        return (
+                          <div className="dw-popover px-3 py-2" style={CHART_FONT}>
+                            <div>{bucket.label}</div>
+                            <div>
+                              {bucket.minutes >= 60 ? `${formatHoursLabel(bucket.minutes)} · ` : ''}
+                              {`${Math.round(bucket.minutes)}m ${t('reports.focusedSuffix')}`}
+                            </div>
+                            {bucket.isRestDay ? <div>{t('reports.restDay')}</div> : null}
                           </div>
-                          {bucket.isRestDay ? <div>{t('reports.restDay')}</div> : null}
-                        </div>
-                      );
-                    }}
-                  />
-                ) : null}
-                <Bar zIndex={IN_PLACE} dataKey="minutes" maxBarSize={28} isAnimationActive={false}>
-                  {data.map((bucket) => (
-                    <Cell
-                      key={bucket.date + bucket.label}
-                      fill={
-                        bucket.index === highlighted ? colors.accent : bucket.isRestDay ? colors.inkFaint : colors.ink
-                      }
-                      fillOpacity={bucket.index !== highlighted && bucket.isRestDay ? 0.35 : 1}
+                        );
+                      }}
                     />
-                  ))}
-                </Bar>
-                {goalLine ? (
-                  <Line
-                    zIndex={IN_PLACE}
-                    dataKey="goalMinutes"
-                    stroke={colors.inkFaint}
-                    strokeDasharray="4 4"
-                    dot={{ r: 2 }}
-                    isAnimationActive={false}
+                  ) : null}
+                  <Bar zIndex={IN_PLACE} dataKey="minutes" maxBarSize={28} isAnimationActive={false}>
+                    {data.map((bucket) => (
+                      <Cell
+                        key={bucket.date + bucket.label}
+                        fill={
+                          bucket.index === highlighted ? colors.accent : bucket.isRestDay ? colors.inkFaint : colors.ink
+                        }
+                        fillOpacity={bucket.index !== highlighted && bucket.isRestDay ? 0.35 : 1}
+                      />
+                    ))}
+                  </Bar>
+                  {goalLine ? (
+                    <Line
+                      zIndex={IN_PLACE}
+                      dataKey="goalMinutes"
+                      stroke={colors.inkFaint}
+                      strokeDasharray="4 4"
+                      dot={{ r: 2 }}
+                      isAnimationActive={false}
+                    />
+                  ) : null}
+                  <XAxis
+                    {...AXIS_IN_PLACE}
+                    dataKey="label"
+                    tick={axisTick(colors.inkFaint, { measured: typeof labelGap !== 'number' })}
+                    interval={labelGap}
+                    minTickGap={30}
+                    tickFormatter={(value: string, index: number) =>
+                      labelEvery && index % labelEvery !== 0 && index !== lastIndex ? '' : value
+                    }
+                    stroke={colors.line}
                   />
-                ) : null}
-                <XAxis
-                  {...AXIS_IN_PLACE}
-                  dataKey="label"
-                  tick={tick}
-                  interval={
-                    labelEvery
-                      ? labelEvery - 1
-                      : labelInterval(
-                          data.map((bucket) => bucket.label),
-                          width - MARGIN.left - MARGIN.right - Y_AXIS_WIDTH,
-                        )
-                  }
-                  minTickGap={30}
-                  tickFormatter={(value: string, index: number) =>
-                    labelEvery && index % labelEvery !== 0 && index !== lastIndex ? '' : value
-                  }
-                  stroke={colors.line}
-                />
-                <YAxis
-                  {...AXIS_IN_PLACE}
-                  domain={[0, ceiling]}
-                  ticks={yTicks}
-                  niceTicks="none"
-                  allowDecimals={false}
-                  tickFormatter={(value: number) => formatHoursLabel(value)}
-                  tick={tick}
-                  interval={0}
-                  stroke={colors.line}
-                  width={Y_AXIS_WIDTH}
-                />
-              </ComposedChart>
-            )}
+                  <YAxis
+                    {...AXIS_IN_PLACE}
+                    domain={[0, ceiling]}
+                    ticks={yTicks}
+                    niceTicks="none"
+                    allowDecimals={false}
+                    tickFormatter={(value: number) => formatHoursLabel(value)}
+                    tick={valueTick}
+                    interval={0}
+                    stroke={colors.line}
+                    width={Y_AXIS_WIDTH}
+                  />
+                </ComposedChart>
+              );
+            }}
           </ChartArea>
         </div>
       </div>

@@ -8,7 +8,7 @@ import { CHART_FONT } from './FocusBarChart';
 import { useChartColors } from './chartColors';
 import { FigureTile, SectionHeading } from './FigureTile';
 import { ChartArea, type ChartDrawing } from './ChartArea';
-import { axisTick } from './axisTick';
+import { AXIS_IN_PLACE, axisTick, IN_PLACE } from './axisTick';
 
 type View = 'daily' | 'weekly' | 'monthly' | 'annual';
 const VIEWS: readonly View[] = ['daily', 'weekly', 'monthly', 'annual'];
@@ -34,6 +34,8 @@ export function TaskAnalyticsCard({ figures }: { figures: CompletionFigures }) {
   const mostProductive = figures.mostProductiveWeekday ? labels.weekdaysShort[figures.mostProductiveWeekday - 1]! : '—';
   const nothingScheduled = figures.today.scheduled === 0;
   const axis = axisTick(colors.inkFaint);
+  // For axes at a fixed label interval, whose labels are never measured.
+  const fixedAxis = axisTick(colors.inkFaint, { measured: false });
 
   let chart: { rows: ChartDataRow[]; drawing: (size: ChartDrawing) => React.ReactElement } | null = null;
   if (view === 'weekly') {
@@ -43,7 +45,7 @@ export function TaskAnalyticsCard({ figures }: { figures: CompletionFigures }) {
       drawing: ({ width, height, interactive }) => (
         <BarChart width={width} height={height} data={data}>
           <XAxis dataKey="label" tick={axis} stroke={colors.line} />
-          <YAxis allowDecimals={false} tick={axis} interval={0} stroke={colors.line} width={32} />
+          <YAxis allowDecimals={false} tick={fixedAxis} interval={0} stroke={colors.line} width={32} />
           {interactive ? (
             <Tooltip
               content={({ active, payload }) => {
@@ -64,9 +66,9 @@ export function TaskAnalyticsCard({ figures }: { figures: CompletionFigures }) {
     chart = {
       rows: figures.thisMonth.map((day) => ({ label: String(day.day), value: `${day.running} ${t('taskAnalytics.cumulative')}` })),
       drawing: ({ width, height, interactive }) => (
+        // Drawn in place, listed in the layers' order (area, axes); the pointer's cursor line and the
+        // active dot keep their layers above them.
         <AreaChart width={width} height={height} data={figures.thisMonth}>
-          <XAxis dataKey="day" tick={axis} stroke={colors.line} interval={2} />
-          <YAxis allowDecimals={false} tick={axis} interval={0} stroke={colors.line} width={32} />
           {interactive ? (
             <Tooltip
               content={({ active, payload }) => {
@@ -81,7 +83,9 @@ export function TaskAnalyticsCard({ figures }: { figures: CompletionFigures }) {
               }}
             />
           ) : null}
-          <Area type="stepAfter" dataKey="running" stroke={colors.accent} fill={colors.accent} fillOpacity={0.2} isAnimationActive={false} />
+          <Area zIndex={IN_PLACE} type="stepAfter" dataKey="running" stroke={colors.accent} fill={colors.accent} fillOpacity={0.2} isAnimationActive={false} />
+          <XAxis {...AXIS_IN_PLACE} dataKey="day" tick={fixedAxis} stroke={colors.line} interval={2} />
+          <YAxis {...AXIS_IN_PLACE} allowDecimals={false} tick={fixedAxis} interval={0} stroke={colors.line} width={32} />
         </AreaChart>
       ),
     };
@@ -92,7 +96,7 @@ export function TaskAnalyticsCard({ figures }: { figures: CompletionFigures }) {
       drawing: ({ width, height, interactive }) => (
         <BarChart width={width} height={height} data={data}>
           <XAxis dataKey="label" tick={axis} stroke={colors.line} />
-          <YAxis allowDecimals={false} tick={axis} interval={0} stroke={colors.line} width={32} />
+          <YAxis allowDecimals={false} tick={fixedAxis} interval={0} stroke={colors.line} width={32} />
           {interactive ? <Tooltip cursor={{ fill: colors.cursorFill }} /> : null}
           <Bar dataKey="count" fill={colors.ink} maxBarSize={28} isAnimationActive={false} />
         </BarChart>

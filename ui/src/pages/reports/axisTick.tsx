@@ -10,26 +10,36 @@ const FIRST_LINE_DY: Record<VerticalAnchor, string> = { start: '0.71em', middle:
 type AxisTick = (props: BaseTickContentProps) => React.ReactElement;
 const ticksByFill = new Map<string, AxisTick>();
 
+// The class the toolkit's axis looks for on its labels once they are drawn: it reads the first one's
+// computed font size and draws the axis again with it, for measuring labels to thin them.
+const MEASURED_LABEL_CLASS = 'recharts-cartesian-axis-tick-value';
+
 /**
  * An axis label in the chart font, drawn as one SVG text. The toolkit's own label component measures
  * every word in the document to wrap it to the axis, a forced layout per label that one-line labels
  * never need. One component per colour, so that a chart drawn again keeps its labels.
+ *
+ * `measured: false` is for an axis with a fixed label interval, whose labels are never measured: its
+ * labels leave out the class the axis reads their font from, which spares a style read and a third
+ * render of the axis in the chart's first draw.
  */
-export function axisTick(fill: string): AxisTick {
-  let tick = ticksByFill.get(fill);
+export function axisTick(fill: string, { measured = true }: { measured?: boolean } = {}): AxisTick {
+  const key = measured ? fill : `${fill} unmeasured`;
+  let tick = ticksByFill.get(key);
   if (!tick) {
     tick = function AxisTickLabel({ x, y, index, textAnchor, verticalAnchor, className, payload, tickFormatter }) {
       const value = payload.value;
       const text = tickFormatter ? tickFormatter(value, index) : String(value ?? '');
+      const classes = measured ? className : className?.replace(MEASURED_LABEL_CLASS, '');
       return (
-        <text x={x} y={y} textAnchor={textAnchor} fill={fill} stroke="none" {...CHART_FONT} className={`recharts-text ${className ?? ''}`}>
+        <text x={x} y={y} textAnchor={textAnchor} fill={fill} stroke="none" {...CHART_FONT} className={`recharts-text ${classes ?? ''}`.trim()}>
           <tspan x={x} dy={FIRST_LINE_DY[verticalAnchor]}>
             {text}
           </tspan>
         </text>
       );
     };
-    ticksByFill.set(fill, tick);
+    ticksByFill.set(key, tick);
   }
   return tick;
 }
