@@ -85,11 +85,13 @@ function pssKib(pid) {
 }
 
 /**
- * Memory the process alone holds (private clean and dirty pages). Unlike its PSS, it does not move when
- * other programs on the machine map the same libraries, so a soak run reads its growth from it.
+ * Memory the process wrote and alone holds (its private dirty pages: heaps, caches, code it compiled).
+ * Unlike its PSS, and unlike its private clean pages (library pages no other program maps at that
+ * moment), it does not move when other programs on the machine map the same libraries, so a soak run
+ * reads its growth from it.
  */
 function privateKib(pid) {
-  return rollupKib(pid, /^Private_(?:Clean|Dirty):\s+(\d+) kB/gm);
+  return rollupKib(pid, /^Private_Dirty:\s+(\d+) kB/gm);
 }
 
 function rollupKib(pid, pattern) {
@@ -101,7 +103,7 @@ function rollupKib(pid, pattern) {
   }
 }
 
-/** Private memory in MiB of a program and its children. */
+/** Private dirty memory in MiB of a program and its children. */
 function privateOf(pid) {
   return processTree(pid).reduce((sum, p) => sum + privateKib(p.pid) / 1024, 0);
 }
@@ -300,13 +302,13 @@ async function main() {
  */
 async function soak(host, bare, steps) {
   const first = privateOf(host.pid);
-  console.log(`soak: ${SOAK_MINUTES} min, every ${SOAK_EVERY_MINUTES} min (MiB; PSS moves with other programs that map the same libraries, private memory does not)`);
+  console.log(`soak: ${SOAK_MINUTES} min, every ${SOAK_EVERY_MINUTES} min (MiB; PSS moves with other programs that map the same libraries, private dirty memory does not)`);
   for (let minute = SOAK_EVERY_MINUTES; minute <= SOAK_MINUTES; minute += SOAK_EVERY_MINUTES) {
     await sleep(SOAK_EVERY_MINUTES * 60_000);
     const now = privateOf(host.pid);
     const growth = (100 * (now - first)) / first;
     const pss = `PSS app ${pssOf(host.pid).all.toFixed(1)} bare ${pssOf(bare.pid).all.toFixed(1)}`;
-    console.log(`  ${String(minute).padStart(5)} min  private app ${now.toFixed(1)} (first ${first.toFixed(1)}, growth ${growth.toFixed(1)} %)  ${pss}`);
+    console.log(`  ${String(minute).padStart(5)} min  private dirty app ${now.toFixed(1)} (first ${first.toFixed(1)}, growth ${growth.toFixed(1)} %)  ${pss}`);
     await keepRunning(steps);
   }
 }
