@@ -139,30 +139,50 @@ export class ListKeyboardSensor implements SensorInstance {
     const next = { x: origin.left + delta.x - scrolled.x, y: origin.top + delta.y - scrolled.y };
     const behavior = this.props.options.scrollBehavior ?? 'smooth';
     for (const container of this.ancestors) {
-      const { isTop, isLeft, isBottom, isRight, maxScroll, minScroll } = scrollPosition(container);
       const rect = scrollElementRect(container);
-      const clamped = {
-        x: Math.min(code === KeyboardCode.Right ? rect.right - rect.width / 2 : rect.right, Math.max(code === KeyboardCode.Right ? rect.left : rect.left + rect.width / 2, next.x)),
-        y: Math.min(code === KeyboardCode.Down ? rect.bottom - rect.height / 2 : rect.bottom, Math.max(code === KeyboardCode.Down ? rect.top : rect.top + rect.height / 2, next.y)),
-      };
-      const canScrollX = (code === KeyboardCode.Right && !isRight) || (code === KeyboardCode.Left && !isLeft);
-      const canScrollY = (code === KeyboardCode.Down && !isBottom) || (code === KeyboardCode.Up && !isTop);
-      if (canScrollX && clamped.x !== next.x) {
-        const to = container.scrollLeft + step.x;
-        const reachable = (code === KeyboardCode.Right && to <= maxScroll.x) || (code === KeyboardCode.Left && to >= minScroll.x);
-        const by = reachable ? step.x : (code === KeyboardCode.Right ? maxScroll.x : minScroll.x) - container.scrollLeft;
-        if (by) container.scrollBy({ left: by, behavior });
-        return;
-      }
-      if (canScrollY && clamped.y !== next.y) {
-        const to = container.scrollTop + step.y;
-        const reachable = (code === KeyboardCode.Down && to <= maxScroll.y) || (code === KeyboardCode.Up && to >= minScroll.y);
-        const by = reachable ? step.y : (code === KeyboardCode.Down ? maxScroll.y : minScroll.y) - container.scrollTop;
-        if (by) container.scrollBy({ top: by, behavior });
+      const now = scrollOffset(container);
+      const max = maxScroll(container);
+      for (const axis of AXES) {
+        const by = scrollAlong(axis, code, rect, now, max, next, step);
+        if (by === null) continue;
+        if (by) container.scrollBy({ [axis.option]: by, behavior });
         return;
       }
     }
   }
+}
+
+/** The two ways a container scrolls, with the arrows that go forward and back along each. */
+const AXES = [
+  { axis: 'x', option: 'left', forward: KeyboardCode.Right, back: KeyboardCode.Left, start: 'left', end: 'right', size: 'width' },
+  { axis: 'y', option: 'top', forward: KeyboardCode.Down, back: KeyboardCode.Up, start: 'top', end: 'bottom', size: 'height' },
+] as const;
+
+type ScrollRect = ReturnType<typeof scrollElementRect>;
+
+/**
+ * The toolkit's rule for one axis: when the arrow goes along it, the container can still scroll that way
+ * and the entry's next place (`next`, on screen) leaves the half of the container ahead of it, the
+ * container scrolls by the step, or as far as it can. The scroll, or null when this axis does not scroll.
+ */
+function scrollAlong(
+  { axis, forward, back, start, end, size }: (typeof AXES)[number],
+  code: string,
+  rect: ScrollRect,
+  now: Offset,
+  max: Offset,
+  next: Offset,
+  step: Offset,
+): number | null {
+  const ahead = code === forward;
+  if (!ahead && code !== back) return null;
+  if (ahead ? now[axis] >= max[axis] : now[axis] <= 0) return null;
+  const low = ahead ? rect[start] : rect[start] + rect[size] / 2;
+  const high = ahead ? rect[end] - rect[size] / 2 : rect[end];
+  if (Math.min(high, Math.max(low, next[axis])) === next[axis]) return null;
+  const to = now[axis] + step[axis];
+  const reachable = ahead ? to <= max[axis] : to >= 0;
+  return reachable ? step[axis] : (ahead ? max[axis] : 0) - now[axis];
 }
 
 /**
@@ -183,21 +203,12 @@ function scrollOffset(container: Element): Offset {
   return { x: container.scrollLeft, y: container.scrollTop };
 }
 
-/** Where a container can scroll to and whether it is at an end, as the toolkit works it out. */
-function scrollPosition(container: Element) {
+/** How far a container can scroll, as the toolkit works it out. */
+function maxScroll(container: Element): Offset {
   const page = container === document.scrollingElement;
   const width = page ? window.innerWidth : container.clientWidth;
   const height = page ? window.innerHeight : container.clientHeight;
-  const maxScroll = { x: container.scrollWidth - width, y: container.scrollHeight - height };
-  const minScroll = { x: 0, y: 0 };
-  return {
-    isTop: container.scrollTop <= minScroll.y,
-    isLeft: container.scrollLeft <= minScroll.x,
-    isBottom: container.scrollTop >= maxScroll.y,
-    isRight: container.scrollLeft >= maxScroll.x,
-    maxScroll,
-    minScroll,
-  };
+  return { x: container.scrollWidth - width, y: container.scrollHeight - height };
 }
 
 /** A container's box on screen: the window for the page's own scrolling. */

@@ -1,3 +1,4 @@
+import { CSS } from '@dnd-kit/utilities';
 import { closestSlot, slotShift, type Offset, type Slot, type SlotLayout } from './listSlots';
 import { SLIDE } from './slide';
 
@@ -129,7 +130,7 @@ export class ListDragStore {
   stepTo(delta: Offset) {
     if (!this.dragging) return;
     const node = this.nodes.get(this.ids[this.from]!);
-    if (node) node.style.transform = this.overOwnListAt(delta) ? translate(delta) : '';
+    if (node) node.style.transform = this.overOwnListAt(delta) ? CSS.Translate.toString({ ...delta, scaleX: 1, scaleY: 1 })! : '';
     this.follow(delta);
   }
 
@@ -228,11 +229,6 @@ function liveRegionAfter(list: HTMLElement | null): HTMLElement | null {
     if (node instanceof HTMLElement && node.hasAttribute('aria-live')) return node;
   }
   return null;
-}
-
-/** A movement as the toolkit writes it on the dragged element (whole pixels). */
-function translate({ x, y }: Offset): string {
-  return `translate3d(${Math.round(x)}px, ${Math.round(y)}px, 0)`;
 }
 
 interface EntryPart {
