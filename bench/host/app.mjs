@@ -285,6 +285,9 @@ async function main() {
     };
     pssRow('sign-in screen', signInPss);
     pssRow('timer screen, Pomodoro running', timerPss, '1.15');
+    // What each program alone holds does not move with what the others map: A/B runs compare this.
+    const own = { bare: privateOf(bare.pid), ticking: privateOf(ticking.pid), app: privateOf(host.pid) };
+    console.log(`  ${'private dirty, timer screen'.padEnd(40)}${f1(own.bare)}${f1(own.ticking)}${f1(own.app)}${(own.app / own.bare).toFixed(2).padStart(9)}`);
 
     if (SOAK_MINUTES > 0) await soak(host, bare, steps);
   } finally {
