@@ -95,6 +95,7 @@ try {
   const rest = [];
   const restLong = [];
   const asked = [];
+  const scrollSteps = [];
   const loads = RUNS + 1 + (EXTRA_LOAD ? 1 : 0);
   for (let run = 0; run < loads; run += 1) {
     const page = await context.newPage();
@@ -116,20 +117,28 @@ try {
     await waitQuiet(page);
     const record = await page.evaluate(() => window.__reportsBench);
     // Charts far below the window wait until the reader comes near them: the page must have drawn every
-    // chart near the window, and the window is then made as tall as the page, which brings the rest
-    // near, and measured again from its resize to the last change.
+    // chart near the window. The reader then scrolls down a window's height at a time, each step
+    // measured from the scroll to the last change (the charts it brought near drawn).
     const waitingInWindow = await page.evaluate(() =>
       [...document.querySelectorAll('[data-chart-waiting]')].filter((element) => element.getBoundingClientRect().top < innerHeight).length,
     );
     if (waitingInWindow > 0) throw new Error(`${waitingInWindow} chart(s) in the window still waiting once the page settled`);
-    await page.evaluate(() =>
-      addEventListener('resize', () => (window.__reportsBench.grown = performance.now()), { once: true }),
-    );
+    const steps = [];
+    for (;;) {
+      const scrolled = await page.evaluate(() => {
+        if (scrollY + innerHeight >= document.documentElement.scrollHeight - 1) return null;
+        window.__reportsBench.scrolled = performance.now();
+        scrollBy(0, innerHeight);
+        return window.__reportsBench.scrolled;
+      });
+      if (scrolled === null) break;
+      await waitQuiet(page, scrolled);
+      steps.push(settling(await page.evaluate(() => window.__reportsBench), scrolled));
+    }
+    // Then the window is made as tall as the page: no chart may still be waiting.
     const height = await page.evaluate(() => document.documentElement.scrollHeight);
     await page.setViewportSize({ width: 1280, height });
-    const grown = await page.waitForFunction(() => window.__reportsBench.grown, null, { polling: 50 });
-    await waitQuiet(page, await grown.jsonValue());
-    const whole = await page.evaluate(() => window.__reportsBench);
+    await waitQuiet(page, await page.evaluate(() => performance.now()));
     const stillWaiting = await page.evaluate(() => document.querySelectorAll('[data-chart-waiting]').length);
     if (stillWaiting > 0) throw new Error(`${stillWaiting} chart(s) still waiting in a window as tall as the page`);
     if (SCREENSHOT && run === 1) await page.screenshot({ path: SCREENSHOT, animations: 'disabled' });
@@ -151,17 +160,18 @@ try {
     settled.push(settledIn);
     asked.push(record.asked);
     longAfter.push(longest);
-    const [restIn, restLongest] = settling(whole, whole.grown);
-    rest.push(restIn);
-    restLong.push(restLongest);
+    // The slowest step of the scroll and the longest task of any step.
+    rest.push(Math.max(...steps.map(([settledIn]) => settledIn)));
+    restLong.push(Math.max(...steps.map(([, longest]) => longest)));
+    scrollSteps.push(steps.length);
   }
   console.log(`[reports-page] ${ROWS} sessions over a year, the page opened on its default period`);
   // What comes before the rows (the page's code fetched, compiled and first drawn) delays everything.
   console.log(`  page opened → rows asked     ${summary(asked)}`);
   console.log(`  rows arrived → last change   ${summary(settled)} (target 300 ms)`);
-  console.log(`  longest task after arrival   ${summary(longAfter)} (a long task is over 50 ms)`);
-  console.log(`  window grown to the page → last change   ${summary(rest)} (the charts further down drawn)`);
-  console.log(`  longest task after the growth            ${summary(restLong)}`);
+  console.log(`  longest task after arrival   ${summary(longAfter)} (a long task is over 50 ms; each load: ${longAfter.map((ms) => ms.toFixed(0)).join(" ")})`);
+  console.log(`  scrolled down a window at a time (${Math.max(...scrollSteps)} steps), each step: scroll → last change, slowest step   ${summary(rest)}`);
+  console.log(`  longest task while scrolling                                          ${summary(restLong)}`);
 } finally {
   await app.stop();
 }
