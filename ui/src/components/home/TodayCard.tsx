@@ -40,7 +40,7 @@ export function TodayCard({ figures, onAdjustGoal }: TodayCardProps) {
         <div className="h-full bg-matcha" style={{ width: `${figures.progress}%` }} />
       </div>
       <div className="flex flex-wrap gap-6 text-sm text-espresso-soft">
-        <span>{`${figures.sessions} ${t('dashboard.sessionsLabel')}`}</span>
+        <span>{`${figures.sessions} ${figures.sessions === 1 ? t('dashboard.sessionLabel') : t('dashboard.sessionsLabel')}`}</span>
         <span>{`${figures.streak} ${figures.streak === 1 ? t('common.day') : t('common.days')}`}</span>
       </div>
     </section>
