@@ -92,8 +92,8 @@ try {
 
   const settled = [];
   const longAfter = [];
-  const rest = [];
-  const restLong = [];
+  const scrollSettled = [];
+  const scrollLong = [];
   const asked = [];
   const scrollSteps = [];
   const loads = RUNS + 1 + (EXTRA_LOAD ? 1 : 0);
@@ -161,17 +161,17 @@ try {
     asked.push(record.asked);
     longAfter.push(longest);
     // The slowest step of the scroll and the longest task of any step.
-    rest.push(Math.max(...steps.map(([settledIn]) => settledIn)));
-    restLong.push(Math.max(...steps.map(([, longest]) => longest)));
+    scrollSettled.push(Math.max(...steps.map(([settledIn]) => settledIn)));
+    scrollLong.push(Math.max(...steps.map(([, longest]) => longest)));
     scrollSteps.push(steps.length);
   }
   console.log(`[reports-page] ${ROWS} sessions over a year, the page opened on its default period`);
   // What comes before the rows (the page's code fetched, compiled and first drawn) delays everything.
   console.log(`  page opened → rows asked     ${summary(asked)}`);
   console.log(`  rows arrived → last change   ${summary(settled)} (target 300 ms)`);
-  console.log(`  longest task after arrival   ${summary(longAfter)} (a long task is over 50 ms; each load: ${longAfter.map((ms) => ms.toFixed(0)).join(" ")})`);
-  console.log(`  scrolled down a window at a time (${Math.max(...scrollSteps)} steps), each step: scroll → last change, slowest step   ${summary(rest)}`);
-  console.log(`  longest task while scrolling                                          ${summary(restLong)}`);
+  console.log(`  longest task after arrival   ${summary(longAfter)} (a long task is over 50 ms; each load: ${longAfter.map((ms) => ms.toFixed(0)).join(' ')})`);
+  console.log(`  scrolled down a window at a time (${Math.max(...scrollSteps)} steps), each step: scroll → last change, slowest step   ${summary(scrollSettled)}`);
+  console.log(`  longest task while scrolling                                          ${summary(scrollLong)}`);
 } finally {
   await app.stop();
 }
