@@ -5,6 +5,7 @@ import type { TimerContextValue, TimerSettings } from '../../contexts/timer/time
 import TimerPage from '../../pages/TimerPage';
 import { fakeTimer, type FakeTimerOverrides } from './testing/fakeTimer';
 import { category, renderTimerUi } from './testing/renderTimerUi';
+import { DEFAULT_SETTINGS } from '../../timer/timerSettings';
 
 const timer: { current: TimerContextValue } = { current: fakeTimer() };
 vi.mock('../../contexts/timer/useTimer', async () => (await import('./testing/fakeTimerHooks')).fakeTimerHooks(() => timer.current));
@@ -157,5 +158,10 @@ describe('unsaved changes', () => {
     expect(screen.getByText('Focus: 50 min · Studying')).toBeInTheDocument();
     expect(screen.getByText('Breaks: 10 min · 25 min long')).toBeInTheDocument();
     expect(screen.getByText('Cycle: 4 sessions')).toBeInTheDocument();
+  });
+
+  it('says "session" for a cycle of one', () => {
+    show({ settings: { ...DEFAULT_SETTINGS, longBreakInterval: 1 } });
+    expect(screen.getByText('Cycle: 1 session')).toBeInTheDocument();
   });
 });

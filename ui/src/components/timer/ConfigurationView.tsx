@@ -260,7 +260,7 @@ export function ConfigurationView() {
                   {`${t(breaksEqual ? 'timer.breakLabel' : 'timer.breaksLabel')}: ${shortText ?? '—'} ${min}`}
                   {!breaksEqual && ` · ${longText ?? '—'} ${min} ${t('timer.longBreakSuffix')}`}
                 </p>
-                <p>{`${t('timer.cycle')}: ${intervalText ?? '—'} ${t('dashboard.sessionsLabel')}`}</p>
+                <p>{`${t('timer.cycle')}: ${intervalText ?? '—'} ${t(intervalText === 1 ? 'dashboard.sessionLabel' : 'dashboard.sessionsLabel')}`}</p>
               </>
             )}
           </footer>

@@ -5,8 +5,6 @@ export const fragment: DictionaryFragment = {
   en: {
     dashboard: {
       greetingMorning: 'Good morning',
-      // Today's count of one; `dashboard.sessionsLabel` otherwise.
-      sessionLabel: 'session',
       greetingAfternoon: 'Good afternoon',
       greetingEvening: 'Good evening',
       quickFocus: 'Quick focus',
@@ -37,7 +35,6 @@ export const fragment: DictionaryFragment = {
   pt: {
     dashboard: {
       greetingMorning: 'Bom dia',
-      sessionLabel: 'sessão',
       greetingAfternoon: 'Boa tarde',
       greetingEvening: 'Boa noite',
       quickFocus: 'Foco rápido',
@@ -68,7 +65,6 @@ export const fragment: DictionaryFragment = {
   es: {
     dashboard: {
       greetingMorning: 'Buenos días',
-      sessionLabel: 'sesión',
       greetingAfternoon: 'Buenas tardes',
       greetingEvening: 'Buenas noches',
       quickFocus: 'Enfoque rápido',

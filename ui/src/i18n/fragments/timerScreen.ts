@@ -1,7 +1,7 @@
 import type { DictionaryFragment } from '../fragment';
 
 // The timer page, its completion screens, the persistent strip and the floating mini timer.
-// `dashboard.sessionsLabel`, `cycles.upNext` and `cycles.completeStep` are used here first.
+// `dashboard.sessionsLabel` (`dashboard.sessionLabel` for one), `cycles.upNext` and `cycles.completeStep` are used here first.
 export const fragment: DictionaryFragment = {
   en: {
     timer: {
@@ -63,6 +63,7 @@ export const fragment: DictionaryFragment = {
       floatingWindowTitle: 'Veltumo mini timer',
     },
     dashboard: {
+      sessionLabel: 'session',
       sessionsLabel: 'sessions',
     },
     cycles: {
@@ -130,6 +131,7 @@ export const fragment: DictionaryFragment = {
       floatingWindowTitle: 'Minitimer do Veltumo',
     },
     dashboard: {
+      sessionLabel: 'sessão',
       sessionsLabel: 'sessões',
     },
     cycles: {
@@ -197,6 +199,7 @@ export const fragment: DictionaryFragment = {
       floatingWindowTitle: 'Minitemporizador de Veltumo',
     },
     dashboard: {
+      sessionLabel: 'sesión',
       sessionsLabel: 'sesiones',
     },
     cycles: {
