@@ -102,27 +102,24 @@ export function createSoundSynth(createContext: AudioContextFactory = defaultAud
   /** Suspends the context once the sounds scheduled up to context time `end` have died away. */
   function restAfter(ctx: AudioContext, end: number): void {
     quietAt = Math.max(quietAt, end + ECHO_TAIL_SECONDS);
-    clearTimeout(restTimer);
+    const waitForQuiet = () => {
+      restTimer = setTimeout(check, Math.max(250, (quietAt - ctx.currentTime) * 1000));
+    };
     const check = () => {
       restTimer = undefined;
       // A context that never started (no sound allowed yet) has nothing to rest from.
       if (ctx.state !== 'running' || resting) return;
-      const left = quietAt - ctx.currentTime;
-      if (left > 0) {
-        restTimer = setTimeout(check, Math.max(250, left * 1000));
-        return;
-      }
+      if (quietAt > ctx.currentTime) return waitForQuiet();
       resting = true;
-      void ctx.suspend().then(
-        () => {
+      void ctx
+        .suspend()
+        .catch(() => undefined)
+        .then(() => {
           resting = false;
-        },
-        () => {
-          resting = false;
-        },
-      );
+        });
     };
-    restTimer = setTimeout(check, Math.max(250, (quietAt - ctx.currentTime) * 1000));
+    clearTimeout(restTimer);
+    waitForQuiet();
   }
 
   function tone(ctx: AudioContext, bus: AudioNode, shape: ToneShape): void {

@@ -11,12 +11,14 @@ function sources(dir: string): string[] {
   });
 }
 
-// Keys written literally in the source: t('ns.key'), labelKey: 'ns.key', titleKey="ns.key".
+// Keys written literally in the source: t('ns.key'), labelKey: 'ns.key', titleKey="ns.key", a count's
+// words one: 'ns.key' and many: 'ns.key'.
 const KEY_PATTERNS = [
   /\bt\(\s*'([A-Za-z]+\.[\w.]+)'/g,
   /labelKey: '([A-Za-z]+\.[\w.]+)'/g,
   /titleKey="([A-Za-z]+\.[\w.]+)"/g,
   /\? '((?:auth|account|common|nav|navShort)\.[\w.]+)'/g,
+  /(?:one|many): '([A-Za-z]+\.[\w.]+)'/g,
 ];
 
 describe('keys used by the screens', () => {

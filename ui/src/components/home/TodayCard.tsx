@@ -1,5 +1,6 @@
 import { Target } from 'lucide-react';
 import { useTranslation } from '../../contexts/LanguageContext';
+import { countText, DAYS, SESSIONS } from '../../i18n/countText';
 import { formatMinutesLabel } from '../../i18n/durationLabels';
 import type { TodayFigures } from './homeFigures';
 
@@ -40,8 +41,8 @@ export function TodayCard({ figures, onAdjustGoal }: TodayCardProps) {
         <div className="h-full bg-matcha" style={{ width: `${figures.progress}%` }} />
       </div>
       <div className="flex flex-wrap gap-6 text-sm text-espresso-soft">
-        <span>{`${figures.sessions} ${figures.sessions === 1 ? t('dashboard.sessionLabel') : t('dashboard.sessionsLabel')}`}</span>
-        <span>{`${figures.streak} ${figures.streak === 1 ? t('common.day') : t('common.days')}`}</span>
+        <span>{countText(figures.sessions, SESSIONS, t)}</span>
+        <span>{countText(figures.streak, DAYS, t)}</span>
       </div>
     </section>
   );

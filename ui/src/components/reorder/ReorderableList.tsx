@@ -112,10 +112,7 @@ export function ReorderableList<T extends { id: string }>({
       activatorEvent instanceof KeyboardEvent,
     );
   };
-  // A keyboard drag's steps come from its own sensor, not through the toolkit.
-  const onDragMove = ({ delta }: DragMoveEvent) => {
-    if (!store.byKeyboard) store.follow(delta);
-  };
+  const onDragMove = ({ delta }: DragMoveEvent) => store.followPointer(delta);
   const onDragEnd = ({ active }: DragEndEvent) => {
     store.end();
     const result = reorderedItems(items, active.id, store.targetId);

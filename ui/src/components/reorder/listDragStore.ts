@@ -122,6 +122,11 @@ export class ListDragStore {
     if (over !== null) this.onNewTarget?.(this.ids[this.from]!, over);
   }
 
+  /** A pointer's or a touch's step, from the toolkit: a keyboard drag's steps come from its own sensor. */
+  followPointer(delta: Offset) {
+    if (!this.byKeyboard) this.follow(delta);
+  }
+
   /**
    * A keyboard step to `delta`: the dragged entry's transform is written straight on its element (it
    * slides there: its transition is set while a keyboard drag lasts), then the drag follows it. As with a

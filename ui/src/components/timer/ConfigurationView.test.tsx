@@ -3,9 +3,9 @@ import userEvent from '@testing-library/user-event';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { TimerContextValue, TimerSettings } from '../../contexts/timer/timerTypes';
 import TimerPage from '../../pages/TimerPage';
+import { DEFAULT_SETTINGS } from '../../timer/timerSettings';
 import { fakeTimer, type FakeTimerOverrides } from './testing/fakeTimer';
 import { category, renderTimerUi } from './testing/renderTimerUi';
-import { DEFAULT_SETTINGS } from '../../timer/timerSettings';
 
 const timer: { current: TimerContextValue } = { current: fakeTimer() };
 vi.mock('../../contexts/timer/useTimer', async () => (await import('./testing/fakeTimerHooks')).fakeTimerHooks(() => timer.current));

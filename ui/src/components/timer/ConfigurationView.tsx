@@ -4,6 +4,7 @@ import { Link } from 'react-router';
 import { useTranslation } from '../../contexts/LanguageContext';
 import type { TimerMode } from '../../contexts/timer/timerTypes';
 import { useTimer } from '../../contexts/timer/useTimer';
+import { countText, SESSIONS } from '../../i18n/countText';
 import { NumericField } from '../numeric/NumericField';
 import { CategorySelector } from './CategorySelector';
 import { ProgressRing } from './ProgressRing';
@@ -260,7 +261,7 @@ export function ConfigurationView() {
                   {`${t(breaksEqual ? 'timer.breakLabel' : 'timer.breaksLabel')}: ${shortText ?? '—'} ${min}`}
                   {!breaksEqual && ` · ${longText ?? '—'} ${min} ${t('timer.longBreakSuffix')}`}
                 </p>
-                <p>{`${t('timer.cycle')}: ${intervalText ?? '—'} ${t(intervalText === 1 ? 'dashboard.sessionLabel' : 'dashboard.sessionsLabel')}`}</p>
+                <p>{`${t('timer.cycle')}: ${countText(intervalText, SESSIONS, t)}`}</p>
               </>
             )}
           </footer>

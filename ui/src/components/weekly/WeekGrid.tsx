@@ -111,10 +111,7 @@ export function WeekGrid({ activities, activeId, today, focusedMinutes, goalMinu
     store.announce(movedOver(id, over));
     showTarget();
   };
-  // A keyboard drag's steps come from its own sensor, not through the toolkit.
-  const onDragMove = ({ delta }: DragMoveEvent) => {
-    if (!store.byKeyboard) store.follow(delta);
-  };
+  const onDragMove = ({ delta }: DragMoveEvent) => store.followPointer(delta);
   const onDragEnd = ({ active }: DragEndEvent) => {
     store.end();
     setOverDay(null);

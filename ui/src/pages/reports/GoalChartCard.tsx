@@ -60,7 +60,7 @@ export function GoalChartCard({ figures }: { figures: ReportFigures<FocusSession
                       />
                     ) : null}
                     <Bar zIndex={IN_PLACE} dataKey="hitRate" maxBarSize={40} minPointSize={2} isAnimationActive={false}>
-                      {(figures.monthRows ?? []).map((row) => (
+                      {monthRows.map((row) => (
                         <Cell key={row.month} fill={row.meetsTarget ? colors.accent : colors.ink} />
                       ))}
                     </Bar>
@@ -78,7 +78,7 @@ export function GoalChartCard({ figures }: { figures: ReportFigures<FocusSession
               }}
             </ChartArea>
           </div>
-          <ChartDataTable caption={title} rows={(figures.monthRows ?? []).map((row) => ({ label: row.label, value: `${row.hitRate}%` }))} />
+          <ChartDataTable caption={title} rows={monthRows.map((row) => ({ label: row.label, value: `${row.hitRate}%` }))} />
         </>
       )}
     </section>

@@ -1,14 +1,11 @@
 import { useTranslation } from '../../contexts/LanguageContext';
 import type { ReportFigures } from '../../data/reports/reportFigures';
 import type { FocusSession } from '../../data/focusSessions';
+import { countText, DAYS } from '../../i18n/countText';
 import { formatMinutesLabel } from '../../i18n/durationLabels';
 import { useLabelLists } from '../../i18n/labelLists';
 import { localMidnight } from '../../contexts/sessions/dayKey';
 import { FigureTile, SectionHeading } from './FigureTile';
-
-function daysText(count: number, t: (key: string) => string): string {
-  return `${count} ${t(count === 1 ? 'common.day' : 'common.days')}`;
-}
 
 /** Today's four figures and the records, whatever period is selected. */
 export function TodaySection({ figures }: { figures: ReportFigures<FocusSession> | null }) {
@@ -24,7 +21,7 @@ export function TodaySection({ figures }: { figures: ReportFigures<FocusSession>
           <FigureTile loading={loading} label={t('reports.totalFocusTime')} value={formatMinutesLabel(figures?.today.totalMinutes ?? 0)} />
           <FigureTile loading={loading} label={t('reports.dailyAverage')} value={formatMinutesLabel(figures?.today.dailyAverage ?? 0)} />
           <FigureTile loading={loading} label={t('reports.completedPomodoros')} value={String(figures?.today.pomodoros ?? 0)} />
-          <FigureTile loading={loading} label={t('reports.currentStreak')} value={daysText(figures?.today.streak ?? 0, t)} />
+          <FigureTile loading={loading} label={t('reports.currentStreak')} value={countText(figures?.today.streak ?? 0, DAYS, t)} />
         </div>
       </section>
       <section className="flex flex-col gap-3">
@@ -41,7 +38,7 @@ export function TodaySection({ figures }: { figures: ReportFigures<FocusSession>
             label={t('reports.mostFocusedMonth')}
             value={figures?.records.month ? labels.monthsFull[figures.records.month.month] : '—'}
           />
-          <FigureTile loading={loading} label={t('reports.longestStreak')} value={daysText(figures?.records.longestStreak ?? 0, t)} />
+          <FigureTile loading={loading} label={t('reports.longestStreak')} value={countText(figures?.records.longestStreak ?? 0, DAYS, t)} />
         </div>
       </section>
     </>
